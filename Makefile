@@ -1,0 +1,19 @@
+# The two set-up commands of the README: `make run` and `make test`.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: run test build deps
+
+deps:
+	@scripts/ensure-deps
+
+build: deps
+	@cmake -S . -B $(BUILD) -G Ninja -Wno-dev >/dev/null
+	@cmake --build $(BUILD) --parallel $(JOBS)
+
+run: build
+	@if [ -x $(BUILD)/bin/kavenluft ]; then exec $(BUILD)/bin/kavenluft; \
+	else echo "Kavenluft: everything is built, but there is no app to start yet."; fi
+
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS) --timeout 300

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+#include <unicode/locid.h>
+
+// Duration texts for the interface, and the wall-clock searches that the "until" settings need.
+// Texts use ICU's CLDR data; the calendar searches run in the user's current ICU calendar and
+// time zone at the moment of the call.
+namespace TimeFormat {
+
+// The fixed German locale of every duration text, whatever the user's own locale is.
+const icu::Locale& language();
+
+// A running countdown such as 1:02:03; hours have no upper limit, everything below 1 s is 0:00:00.
+QString clock(double seconds);
+
+// Hours and minutes in German words such as "1 Std., 30 Min."; never shorter than one minute.
+QString span(double seconds);
+
+// "1 Std., 30 Min." for the given parts; a part that is 0 is left out.
+QString hoursAndMinutes(std::int64_t hours, std::int64_t minutes);
+
+struct ClockTime {
+    int hour = 0;
+    int minute = 0;
+};
+
+// The hour and minute that the user's clock shows at `moment`.
+ClockTime clockTimeOf(const QDateTime& moment);
+
+// The first moment strictly after `after` at which the clock shows `time` with 0 seconds.
+// A time that a clock change skips moves to the next existing time; a repeated time takes
+// its first occurrence. Absent when the calendar finds none.
+std::optional<QDateTime> nextOccurrence(ClockTime time, const QDateTime& after);
+
+// `time` on the day of `now` (with the same gap and repeat rules); `now` itself when the
+// calendar cannot produce it.
+QDateTime sameDayAt(ClockTime time, const QDateTime& now);
+
+} // namespace TimeFormat
