@@ -6,6 +6,7 @@
 #include <unicode/measunit.h>
 #include <unicode/measure.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -123,6 +124,12 @@ QString span(double seconds)
     if (rest > 30 || (rest == 30 && minutes % 2 == 1))
         ++minutes;
     return hoursAndMinutes(minutes / 60, minutes % 60);
+}
+
+std::int64_t minutesAsSeconds(std::int64_t minutes)
+{
+    constexpr std::int64_t longestMinutes = 1'000'000'000;
+    return std::clamp<std::int64_t>(minutes, 1, longestMinutes) * 60;
 }
 
 ClockTime clockTimeOf(const QDateTime& moment)

@@ -1,8 +1,7 @@
+#include "IcuTimeZone.h"
 #include "TimeFormat.h"
 
 #include <QtTest>
-
-#include <unicode/timezone.h>
 
 class TimeFormatTest : public QObject {
     Q_OBJECT
@@ -12,6 +11,10 @@ private slots:
     void clock();
     void span_data();
     void span();
+    void nextOccurrence_data();
+    void nextOccurrence();
+    void sameDayAtMovesOutOfAGap();
+    void clockTimeOfReadsTheUsersZone();
 };
 
 void TimeFormatTest::clock_data()
@@ -54,6 +57,71 @@ void TimeFormatTest::span()
     QFETCH(double, seconds);
     QFETCH(QString, text);
     QCOMPARE(TimeFormat::span(seconds), text);
+}
+
+void TimeFormatTest::nextOccurrence_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<int>("minute");
+    QTest::addColumn<QDateTime>("after");
+    QTest::addColumn<QDateTime>("expected");
+
+    const char* berlin = "Europe/Berlin";
+    const char* lordHowe = "Australia/Lord_Howe";
+    QTest::newRow("half a second before")
+        << QByteArray(berlin) << 18 << 0 << wallTime(berlin, {2025, 1, 1}, {17, 59, 59, 500})
+        << wallTime(berlin, {2025, 1, 1}, {18, 0});
+    QTest::newRow("exactly at the time is the next day")
+        << QByteArray(berlin) << 18 << 0 << wallTime(berlin, {2025, 1, 1}, {18, 0})
+        << wallTime(berlin, {2025, 1, 2}, {18, 0});
+    QTest::newRow("a skipped time moves to the next existing time")
+        << QByteArray(berlin) << 2 << 30 << wallTime(berlin, {2025, 3, 29}, {12, 0})
+        << utc({2025, 3, 30}, {1, 0});
+    QTest::newRow("after the moved time it is the next day")
+        << QByteArray(berlin) << 2 << 30 << utc({2025, 3, 30}, {1, 0, 30})
+        << wallTime(berlin, {2025, 3, 31}, {2, 30});
+    QTest::newRow("a repeated time takes the first")
+        << QByteArray(berlin) << 2 << 30 << wallTime(berlin, {2025, 10, 25}, {12, 0})
+        << utc({2025, 10, 26}, {0, 30});
+    QTest::newRow("between the two repeats it is the next day")
+        << QByteArray(berlin) << 2 << 30 << utc({2025, 10, 26}, {0, 45})
+        << wallTime(berlin, {2025, 10, 27}, {2, 30});
+    QTest::newRow("half-hour shift: skipped")
+        << QByteArray(lordHowe) << 2 << 15 << wallTime(lordHowe, {2025, 10, 4}, {12, 0})
+        << utc({2025, 10, 4}, {15, 30});
+    QTest::newRow("half-hour shift: repeated")
+        << QByteArray(lordHowe) << 1 << 45 << wallTime(lordHowe, {2025, 4, 5}, {12, 0})
+        << utc({2025, 4, 5}, {14, 45});
+}
+
+void TimeFormatTest::nextOccurrence()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(int, hour);
+    QFETCH(int, minute);
+    QFETCH(QDateTime, after);
+    QFETCH(QDateTime, expected);
+    const IcuTimeZone userZone(zone.constData());
+    const auto moment = TimeFormat::nextOccurrence({hour, minute}, after);
+    QVERIFY(moment);
+    QCOMPARE(moment->toUTC(), expected.toUTC());
+}
+
+void TimeFormatTest::sameDayAtMovesOutOfAGap()
+{
+    const IcuTimeZone userZone("Europe/Berlin");
+    QCOMPARE(TimeFormat::sameDayAt({2, 30}, utc({2025, 3, 30}, {10, 0})), utc({2025, 3, 30}, {1, 0}));
+    QCOMPARE(TimeFormat::sameDayAt({2, 30}, utc({2025, 10, 26}, {10, 0})), utc({2025, 10, 26}, {0, 30}));
+    QCOMPARE(TimeFormat::sameDayAt({18, 0}, utc({2025, 1, 1}, {22, 30})), utc({2025, 1, 1}, {17, 0}));
+}
+
+void TimeFormatTest::clockTimeOfReadsTheUsersZone()
+{
+    const IcuTimeZone userZone("Australia/Lord_Howe");
+    const auto time = TimeFormat::clockTimeOf(utc({2025, 1, 1}, {7, 15}));
+    QCOMPARE(time.hour, 18);
+    QCOMPARE(time.minute, 15);
 }
 
 QTEST_GUILESS_MAIN(TimeFormatTest)
