@@ -165,11 +165,8 @@ std::optional<QString> CaffeinateOptions::validationError() const
 
 QByteArray CaffeinateOptions::toJson() const
 {
-    QJsonArray flagTexts;
-    for (const CaffeinateFlag flag : flags)
-        flagTexts.append(rawValue(flag));
     const QJsonObject object{
-        {QLatin1String("flags"), flagTexts},
+        {QLatin1String("flags"), QJsonArray::fromStringList(flagValues())},
         {QLatin1String("screenSaverMode"), rawValue(screenSaverMode)},
         {QLatin1String("autoScreenSaver"), autoScreenSaver},
         {QLatin1String("autoScreenSaverMinutes"), qint64(autoScreenSaverMinutes)},
@@ -230,6 +227,33 @@ std::optional<CaffeinateOptions> CaffeinateOptions::fromJson(const QByteArray& j
     options.commandEnabled = *commandEnabled;
     options.command = *command;
     return options;
+}
+
+QStringList CaffeinateOptions::flagValues() const
+{
+    QStringList values;
+    for (const CaffeinateFlag flag : flags)
+        values << rawValue(flag);
+    return values;
+}
+
+void CaffeinateOptions::setFlagValues(const QStringList& values)
+{
+    flags.clear();
+    for (const QString& value : values) {
+        if (const auto flag = fromRawValue<CaffeinateFlag>(value))
+            flags.insert(*flag);
+    }
+}
+
+void CaffeinateOptions::setScreenSaverModeValue(const QString& value)
+{
+    screenSaverMode = fromRawValue<ScreenSaverMode>(value).value_or(screenSaverMode);
+}
+
+void CaffeinateOptions::setTimeoutModeValue(const QString& value)
+{
+    timeoutMode = fromRawValue<TimeoutMode>(value).value_or(timeoutMode);
 }
 
 namespace LoginShell {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -32,14 +33,29 @@ struct EnumText<ScreenSaverMode> {
     static constexpr std::array<std::string_view, 2> rawValues{"block", "allow"};
 };
 
-// Everything the user can choose about a keep-awake run.
+// Everything the user can choose about a keep-awake run. The views read and write single
+// fields through the properties; enumerations appear there as their raw values.
 struct CaffeinateOptions {
+    Q_GADGET
+    Q_PROPERTY(QStringList flags READ flagValues WRITE setFlagValues)
+    Q_PROPERTY(QString screenSaverMode READ screenSaverModeValue WRITE setScreenSaverModeValue)
+    Q_PROPERTY(bool autoScreenSaver MEMBER autoScreenSaver)
+    Q_PROPERTY(qint64 autoScreenSaverMinutes MEMBER autoScreenSaverMinutes)
+    Q_PROPERTY(QString timeoutMode READ timeoutModeValue WRITE setTimeoutModeValue)
+    Q_PROPERTY(qint64 durationMinutes MEMBER durationMinutes)
+    Q_PROPERTY(QDateTime untilTime MEMBER untilTime)
+    Q_PROPERTY(bool waitEnabled MEMBER waitEnabled)
+    Q_PROPERTY(QString waitPIDText MEMBER waitPIDText)
+    Q_PROPERTY(bool commandEnabled MEMBER commandEnabled)
+    Q_PROPERTY(QString command MEMBER command)
+
+public:
     std::set<CaffeinateFlag> flags{CaffeinateFlag::idle};
     ScreenSaverMode screenSaverMode = ScreenSaverMode::block;
     bool autoScreenSaver = false;
-    std::int64_t autoScreenSaverMinutes = 5;
+    qint64 autoScreenSaverMinutes = 5;
     TimeoutMode timeoutMode = TimeoutMode::unlimited;
-    std::int64_t durationMinutes = 60;
+    qint64 durationMinutes = 60;
     QDateTime untilTime = defaultUntilTime(QDateTime::currentDateTimeUtc());
     bool waitEnabled = false;
     QString waitPIDText;
@@ -68,6 +84,13 @@ struct CaffeinateOptions {
     QByteArray toJson() const;
     // Absent unless every key is there with its type; nothing is taken from an invalid record.
     static std::optional<CaffeinateOptions> fromJson(const QByteArray& json);
+
+    QStringList flagValues() const;
+    void setFlagValues(const QStringList& values);
+    QString screenSaverModeValue() const { return rawValue(screenSaverMode); }
+    void setScreenSaverModeValue(const QString& value);
+    QString timeoutModeValue() const { return rawValue(timeoutMode); }
+    void setTimeoutModeValue(const QString& value);
 
     bool operator==(const CaffeinateOptions&) const = default;
 };
