@@ -84,7 +84,7 @@ QPointF clamped(QPointF vector, double limit)
     return {std::clamp(vector.x(), -limit, limit), std::clamp(vector.y(), -limit, limit)};
 }
 
-double length(QPointF vector) { return std::hypot(vector.x(), vector.y()); }
+double length(QPointF vector) { return std::sqrt(QPointF::dotProduct(vector, vector)); }
 
 // Quadratic Bézier from the midpoint before `corner` to the midpoint after it.
 QPointF smoothCorner(QPointF before, QPointF corner, QPointF after, double t)
@@ -342,23 +342,27 @@ void LiquidModel::updateRect(double height)
     const double centreOffset = origin.y() - (panelTop + height / 2);
     const double straightX = halfWidth - panelCornerRadius;
     const double straightY = height / 2 - panelCornerRadius;
-    for (int i = 0; i < pointCount; ++i) {
-        double low = 0;
-        double high = rectSearchLimit;
-        for (int n = 0; n < rectSearchSteps; ++n) {
-            const double mid = (low + high) / 2;
+    // Bisection along every ray at once: the rays are independent, so each halving runs over
+    // all of them without waiting for one another.
+    Ring low{};
+    Ring high;
+    high.fill(rectSearchLimit);
+    for (int n = 0; n < rectSearchSteps; ++n) {
+        for (int i = 0; i < pointCount; ++i) {
+            const double mid = (low[i] + high[i]) / 2;
             // Signed distance of the ray's point to the rounded rectangle, from its centre.
             const double qx = std::abs(m_cosines[i] * mid) - straightX;
             const double qy = std::abs(m_sines[i] * mid + centreOffset) - straightY;
-            const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+            const double outside = length({std::max(qx, 0.0), std::max(qy, 0.0)});
             const double distance = outside + std::min(std::max(qx, qy), 0.0) - panelCornerRadius;
             if (distance > 0)
-                high = mid;
+                high[i] = mid;
             else
-                low = mid;
+                low[i] = mid;
         }
-        m_toRect[i] = (low + high) / 2;
     }
+    for (int i = 0; i < pointCount; ++i)
+        m_toRect[i] = (low[i] + high[i]) / 2;
     m_rectHeight = height;
 }
 
