@@ -1,6 +1,7 @@
 #include "TimeFormat.h"
 
 #include <unicode/calendar.h>
+#include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/measfmt.h>
 #include <unicode/measunit.h>
@@ -124,6 +125,16 @@ QString span(double seconds)
     if (rest > 30 || (rest == 30 && minutes % 2 == 1))
         ++minutes;
     return hoursAndMinutes(minutes / 60, minutes % 60);
+}
+
+QString shortTime(const QDateTime& moment)
+{
+    const std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort));
+    if (!format)
+        return moment.toLocalTime().time().toString(QStringLiteral("HH:mm"));
+    icu::UnicodeString text;
+    format->format(toUDate(moment), text);
+    return toQString(text);
 }
 
 std::int64_t minutesAsSeconds(std::int64_t minutes)

@@ -25,6 +25,9 @@ QString span(double seconds);
 // "1 Std., 30 Min." for the given parts; a part that is 0 is left out.
 QString hoursAndMinutes(std::int64_t hours, std::int64_t minutes);
 
+// The clock time of `moment` in the short time style of the user's locale and zone ("23:00").
+QString shortTime(const QDateTime& moment);
+
 // max(minutes, 1) × 60: a length of 0 or less counts as one minute. Lengths beyond about
 // 1,900 years are cut there, so that every moment computed from them stays representable.
 std::int64_t minutesAsSeconds(std::int64_t minutes);

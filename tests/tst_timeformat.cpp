@@ -15,6 +15,7 @@ private slots:
     void nextOccurrence();
     void sameDayAtMovesOutOfAGap();
     void clockTimeOfReadsTheUsersZone();
+    void shortTimeInTheUsersZone();
 };
 
 void TimeFormatTest::clock_data()
@@ -122,6 +123,20 @@ void TimeFormatTest::clockTimeOfReadsTheUsersZone()
     const auto time = TimeFormat::clockTimeOf(utc({2025, 1, 1}, {7, 15}));
     QCOMPARE(time.hour, 18);
     QCOMPARE(time.minute, 15);
+}
+
+void TimeFormatTest::shortTimeInTheUsersZone()
+{
+    const IcuTimeZone userZone("Europe/Berlin");
+    const icu::Locale previous = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale::getGermany(), status);
+    const QString german = TimeFormat::shortTime(utc({2025, 1, 1}, {22, 0, 59}));
+    icu::Locale::setDefault(icu::Locale::getUS(), status);
+    const QString american = TimeFormat::shortTime(utc({2025, 1, 1}, {22, 0, 59}));
+    icu::Locale::setDefault(previous, status);
+    QCOMPARE(german, QStringLiteral("23:00"));
+    QCOMPARE(american, QStringLiteral("11:00\u202FPM"));
 }
 
 QTEST_GUILESS_MAIN(TimeFormatTest)
