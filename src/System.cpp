@@ -33,7 +33,7 @@ QList<qint32> directChildren(qint32 of)
     QList<qint32> children;
     const QDir tasks(procPath(of) + u"/task"_s);
     QList<qint32> threads;
-    for (const QString& entry : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& entry : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
         bool isNumber = false;
         const qint32 thread = entry.toInt(&isNumber);
         if (isNumber)

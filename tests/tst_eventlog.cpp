@@ -202,8 +202,13 @@ void EventLogTest::exposesEntriesAsAModel()
     QCOMPARE(log.data(first, roles.key("entryId")).toUuid(), log.entries().first().id);
     QCOMPARE(log.data(first, roles.key("date")).toDateTime(), log.entries().first().date);
 
-    // Chunks larger than the bound, in both directions of the overflow, keep the model sound.
+    // Chunks larger than the bound, in both directions of the overflow, keep the model sound,
+    // and a whole chunk costs views one insertion and at most one removal.
+    QSignalSpy insertions(&log, &EventLog::rowsInserted);
+    QSignalSpy removals(&log, &EventLog::rowsRemoved);
     log.appendOutput(u"line\n"_s.repeated(700));
+    QCOMPARE(insertions.size(), 1);
+    QCOMPARE(removals.size(), 1);
     log.appendOutput(u"more\n"_s.repeated(3));
     QCOMPARE(log.rowCount(), EventLog::maximumEntries);
     QCOMPARE(log.data(log.index(EventLog::maximumEntries - 1), roles.key("text")).toString(),

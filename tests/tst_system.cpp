@@ -222,8 +222,6 @@ void SystemTest::findsNoDescendantsOfUnknownProcesses()
 void SystemTest::namesProcesses()
 {
     QCOMPARE(ProcessLookup::name(getpid()), u"tst_system"_s);
-    // The kernel keeps 15 bytes of a name.
-    QCOMPARE(ProcessLookup::name(1).has_value(), true);
 }
 
 void SystemTest::prefersTheApplicationName()

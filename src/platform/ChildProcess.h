@@ -9,7 +9,7 @@
 
 class QSocketNotifier;
 
-// One child process, watched through the event loop of the thread that owns the object:
+// One child process, watched through the main thread's event loop:
 // standard input comes from the null device, standard output and error either share one pipe
 // whose text is delivered as it arrives, or go to the null device as well. Nothing blocks.
 //
