@@ -9,13 +9,13 @@
 
 class QSocketNotifier;
 
-// One child process, watched through the main thread's event loop:
-// standard input comes from the null device, standard output and error either share one pipe
-// whose text is delivered as it arrives, or go to the null device as well. Nothing blocks.
+// One child process, watched through the main thread's event loop: standard input comes from
+// the null device, standard output and error either share one pipe whose text is delivered as
+// it arrives, or go to the null device as well. Nothing blocks.
 //
-// Destroying the object while the child still runs leaves the child alone (it may be doing
-// something that must not be cut short); the child is reaped when it ends, so no zombie stays
-// behind. Its output is no longer read from then on.
+// Destroying the object while the child still runs sends it no signal (it may be doing
+// something that must not be cut short) and it is reaped when it ends, so no zombie stays
+// behind. Its pipe is closed, though: a child that still writes output then gets SIGPIPE.
 class ChildProcess : public QObject {
     Q_OBJECT
 
