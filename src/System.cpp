@@ -1,0 +1,142 @@
+#include "System.h"
+
+#include "platform/ChildProcess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace ProcessLookup {
+namespace {
+
+constexpr qsizetype maximumChildren = 256;
+
+ApplicationNameResolver& applicationNameResolver()
+{
+    static ApplicationNameResolver resolver;
+    return resolver;
+}
+
+QString procPath(qint32 pid)
+{
+    return u"/proc/"_s + QString::number(pid);
+}
+
+// The direct children as the kernel lists them for each thread of the process.
+QList<qint32> directChildren(qint32 of)
+{
+    QList<qint32> children;
+    const QDir tasks(procPath(of) + u"/task"_s);
+    QList<qint32> threads;
+    for (const QString& entry : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+        bool isNumber = false;
+        const qint32 thread = entry.toInt(&isNumber);
+        if (isNumber)
+            threads.append(thread);
+    }
+    std::sort(threads.begin(), threads.end());
+
+    for (const qint32 thread : threads) {
+        QFile file(tasks.filePath(QString::number(thread) + u"/children"_s));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& word : file.readAll().split(' ')) {
+            bool isNumber = false;
+            const qint32 child = word.trimmed().toInt(&isNumber);
+            if (isNumber && child > 0)
+                children.append(child);
+            if (children.size() == maximumChildren)
+                return children;
+        }
+    }
+    return children;
+}
+
+void appendDescendants(qint32 of, QList<qint32>& result)
+{
+    for (const qint32 child : directChildren(of)) {
+        appendDescendants(child, result);
+        result.append(child);
+    }
+}
+
+} // namespace
+
+QList<qint32> descendants(qint32 of)
+{
+    QList<qint32> result;
+    if (of > 0)
+        appendDescendants(of, result);
+    return result;
+}
+
+std::optional<QString> name(qint32 of)
+{
+    if (of <= 0)
+        return std::nullopt;
+    if (const ApplicationNameResolver& resolver = applicationNameResolver()) {
+        if (std::optional<QString> applicationName = resolver(of))
+            return applicationName;
+    }
+    QFile comm(procPath(of) + u"/comm"_s);
+    if (!comm.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = comm.readAll();
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return QString::fromUtf8(bytes);
+}
+
+void setApplicationNameResolver(ApplicationNameResolver resolver)
+{
+    applicationNameResolver() = std::move(resolver);
+}
+
+} // namespace ProcessLookup
+
+namespace Shell {
+
+QString commandLine(const QStringList& arguments)
+{
+    static const QRegularExpression needsQuotes(u"[^A-Za-z0-9_\\-./=:,+@%]"_s);
+    QStringList words;
+    words.reserve(arguments.size());
+    for (const QString& argument : arguments) {
+        if (argument.isEmpty())
+            words.append(u"''"_s);
+        else if (argument.contains(needsQuotes))
+            words.append(u'\'' + QString(argument).replace(u'\'', u"'\\''"_s) + u'\'');
+        else
+            words.append(argument);
+    }
+    return words.join(u' ');
+}
+
+} // namespace Shell
+
+namespace SystemSleep {
+
+std::optional<QString> now(const QString& toolPath, std::function<void(int status)> completion)
+{
+    auto* process = new ChildProcess(QCoreApplication::instance());
+    if (std::optional<QString> error = process->start(toolPath, {u"sleepnow"_s},
+                                                      ChildProcess::OutputMode::discard)) {
+        delete process;
+        return error;
+    }
+    QObject::connect(process, &ChildProcess::finished, process,
+                     [process, completion = std::move(completion)] {
+                         process->deleteLater();
+                         completion(process->terminationStatus());
+                     });
+    return std::nullopt;
+}
+
+} // namespace SystemSleep

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// Small stateless helpers for dealing with other processes and with the system itself.
+
+namespace ProcessLookup {
+
+// Every process below `of`, each after all of its own descendants; direct children in the
+// kernel's order, at most 256 of them per process. Empty when there are none or `of` is unknown.
+QList<qint32> descendants(qint32 of);
+
+// A readable name for the process: the application's own name where one is known, else the
+// kernel's short process name. Absent when the process has ended or cannot be inspected.
+std::optional<QString> name(qint32 of);
+
+// Where application names come from; asked first by `name`. None by default.
+using ApplicationNameResolver = std::function<std::optional<QString>(qint32 pid)>;
+void setApplicationNameResolver(ApplicationNameResolver resolver);
+
+} // namespace ProcessLookup
+
+namespace Shell {
+
+// The arguments as a POSIX shell would read them, for display only: each argument with any
+// character outside [A-Za-z0-9_-./=:,+@%] goes in single quotes, an empty one becomes ''.
+QString commandLine(const QStringList& arguments);
+
+} // namespace Shell
+
+namespace SystemSleep {
+
+// Runs `toolPath sleepnow` with all three standard streams on the null device. Returns the
+// system's description of the error when the tool cannot be launched; the completion is then
+// never called. Otherwise the completion receives the tool's exit status (or the number of the
+// signal that ended it) through the main thread's event loop; 0 means the request was accepted.
+std::optional<QString> now(const QString& toolPath, std::function<void(int status)> completion);
+
+} // namespace SystemSleep
