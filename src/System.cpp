@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -140,3 +141,59 @@ std::optional<QString> now(const QString& toolPath, std::function<void(int statu
 }
 
 } // namespace SystemSleep
+
+namespace LidSleep {
+namespace {
+
+constexpr int dismissedStatus = 126;
+
+QStringList toolArguments(bool prevented)
+{
+    return {u"-a"_s, u"disablesleep"_s, prevented ? u"1"_s : u"0"_s};
+}
+
+} // namespace
+
+QString toolPath(const QString& pmsetPath, bool prevented)
+{
+    const QFileInfo pmset(pmsetPath);
+    return pmset.path() + (prevented ? u"/stay-awake/"_s : u"/allow-sleep/"_s) + pmset.fileName();
+}
+
+QString commandLine(const QString& pmsetPath, bool prevented)
+{
+    return Shell::commandLine(QStringList{toolPath(pmsetPath, prevented)} + toolArguments(prevented));
+}
+
+Outcome outcomeOf(int status, const QString& printed)
+{
+    if (status == 0)
+        return {Outcome::Kind::done, {}};
+    if (status == dismissedStatus)
+        return {Outcome::Kind::cancelled, {}};
+    const QString reason = printed.trimmed();
+    return {Outcome::Kind::failed, reason.isEmpty() ? u"Status %1"_s.arg(status) : reason};
+}
+
+std::optional<QString> setPrevented(const QString& pkexecPath, const QString& pmsetPath, bool prevented,
+                                    std::function<void(const Outcome&)> completion)
+{
+    auto* process = new ChildProcess(QCoreApplication::instance());
+    auto printed = std::make_shared<QString>();
+    QObject::connect(process, &ChildProcess::outputReceived, process,
+                     [printed](const QString& text) { *printed += text; });
+    if (std::optional<QString> error = process->start(
+            pkexecPath, QStringList{toolPath(pmsetPath, prevented)} + toolArguments(prevented),
+            ChildProcess::OutputMode::capture)) {
+        delete process;
+        return error;
+    }
+    QObject::connect(process, &ChildProcess::finished, process,
+                     [process, printed, completion = std::move(completion)] {
+                         process->deleteLater();
+                         completion(outcomeOf(process->terminationStatus(), *printed));
+                     });
+    return std::nullopt;
+}
+
+} // namespace LidSleep

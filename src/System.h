@@ -42,3 +42,30 @@ namespace SystemSleep {
 std::optional<QString> now(const QString& toolPath, std::function<void(int status)> completion);
 
 } // namespace SystemSleep
+
+// The lid-closed setting: changing it runs the power tool as administrator through pkexec.
+namespace LidSleep {
+
+struct Outcome {
+    enum class Kind { failed, done, cancelled };
+    Kind kind = Kind::done;
+    // Why it failed; empty otherwise.
+    QString reason;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+// The power tool for one direction. Each direction has a path of its own, because pkexec picks
+// the prompt's message by the program's path.
+QString toolPath(const QString& pmsetPath, bool prevented);
+// "<tool> -a disablesleep 1" (or 0).
+QString commandLine(const QString& pmsetPath, bool prevented);
+// pkexec's end: 0 is done, 126 (the prompt was dismissed) is cancelled, anything else failed
+// with what it printed, or "Status {status}" when it printed nothing.
+Outcome outcomeOf(int status, const QString& printed);
+// Returns the system's description of the error when pkexec cannot be launched; the completion
+// is then never called. Otherwise the completion receives the outcome on the main thread.
+std::optional<QString> setPrevented(const QString& pkexecPath, const QString& pmsetPath, bool prevented,
+                                    std::function<void(const Outcome&)> completion);
+
+} // namespace LidSleep

@@ -255,9 +255,11 @@ bool ChildProcess::readOutput()
         emit outputReceived(QString::fromUtf8(bytes));
     if (!alive)
         return false;
-    if (atEnd)
+    if (atEnd) {
         stopReadingOutput();
-    return true;
+        emit outputClosed();
+    }
+    return alive;
 }
 
 void ChildProcess::stopReadingOutput()

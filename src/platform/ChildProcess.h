@@ -36,6 +36,8 @@ public:
     qint32 pid() const { return m_pid; }
     // Launched and its end not yet handled.
     bool isRunning() const;
+    // Output may still arrive.
+    bool isReadingOutput() const { return m_outputFd >= 0; }
 
     // SIGTERM and SIGKILL to the child itself; nothing once it has ended.
     void terminate();
@@ -52,6 +54,8 @@ signals:
     void outputReceived(const QString& text);
     // The child has ended and been reaped; output available at that moment came before.
     void finished();
+    // The last writer closed the pipe: no more output will come.
+    void outputClosed();
 
 private:
     // Delivers what the pipe holds now; false when a receiver destroyed this object.

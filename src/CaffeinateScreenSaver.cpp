@@ -1,0 +1,54 @@
+// The screen saver: started on request, and after idle minutes during a run.
+#include "CaffeinateController.h"
+
+#include "platform/Platform.h"
+
+namespace {
+
+const QString runActivity = QStringLiteral("caffeinate läuft");
+constexpr int monitorIntervalMSecs = 5000;
+constexpr int screenSaverDelayMSecs = 600;
+
+} // namespace
+
+void CaffeinateController::startScreenSaver()
+{
+    m_log.append(LogEntry::Kind::info, QStringLiteral("Bildschirmschoner gestartet."));
+    QTimer::singleShot(screenSaverDelayMSecs, this, [this] { m_platform.startScreenSaver(); });
+}
+
+void CaffeinateController::startMonitoring()
+{
+    m_platform.beginActivity(runActivity);
+    m_activityHeld = true;
+    m_autoScreenSaverArmed = true;
+    m_monitor.start(monitorIntervalMSecs);
+}
+
+void CaffeinateController::stopMonitoring()
+{
+    m_monitor.stop();
+    if (!m_activityHeld)
+        return;
+    m_platform.endActivity(runActivity);
+    m_activityHeld = false;
+}
+
+// Starts the screen saver at most once per idle period: only after the user was active again
+// may the next long idle time start it anew.
+void CaffeinateController::checkAutoScreenSaver()
+{
+    if (m_options.screenSaverMode != ScreenSaverMode::allow || !m_options.autoScreenSaver)
+        return;
+    const double threshold = static_cast<double>(m_options.autoScreenSaverMinutes) * 60.0;
+    if (m_platform.idleSeconds() < threshold) {
+        m_autoScreenSaverArmed = true;
+        return;
+    }
+    if (!m_autoScreenSaverArmed || m_platform.isScreenSaverRunning())
+        return;
+    m_autoScreenSaverArmed = false;
+    m_platform.startScreenSaver();
+    m_log.append(LogEntry::Kind::info,
+                 QStringLiteral("Bildschirmschoner nach %1 Min. Inaktivität gestartet.").arg(m_options.autoScreenSaverMinutes));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QSettings>
+
+// The real operating system: the app's QSettings, the tools beside the app binary (build tree)
+// or in the installed libexec folder, and the desktop's services.
+class LinuxPlatform : public Platform {
+    Q_OBJECT
+
+public:
+    explicit LinuxPlatform(QObject* parent = nullptr);
+
+    QDateTime now() const override;
+    QByteArray storedData(const QString& key) const override;
+    void store(const QString& key, const QByteArray& data) override;
+    QString toolPath(Tool tool) const override;
+    std::optional<QVariant> lidProperty(const QString& key) const override;
+    void beep() override;
+    double idleSeconds() const override;
+    bool isScreenSaverRunning() const override;
+    void startScreenSaver() override;
+    // Linux does not throttle the timers of idle applications: nothing to tell the system.
+    void beginActivity(const QString&) override {}
+    void endActivity(const QString&) override {}
+
+private:
+    QSettings m_settings;
+};
