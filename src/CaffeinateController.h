@@ -132,6 +132,10 @@ public:
     // The screen saver, now.
     Q_INVOKABLE void startScreenSaver();
 
+    // One tick of the sleep timer's 1-second check and of the run's 5-second screen-saver check.
+    void checkMelatonin();
+    void checkAutoScreenSaver();
+
 signals:
     void optionsChanged();
     void melatoninChanged();
@@ -172,7 +176,6 @@ private:
     void armMelatonin();
     // Stops the tick and ends the activity; the session record stays.
     void releaseMelatoninTimer();
-    void checkMelatonin();
     void melatoninExpired();
 
     void setChangingLid(bool changing);
@@ -183,7 +186,6 @@ private:
 
     void startMonitoring();
     void stopMonitoring();
-    void checkAutoScreenSaver();
 
     Platform& m_platform;
     EventLog m_log;
