@@ -11,10 +11,15 @@ namespace {
 
 enum class Desktop { freedesktop, gnome };
 
-struct Desktops {
-    FakeScreenSaver* freedesktop = nullptr;
-    FakeGnomeScreenSaver* gnome = nullptr;
-};
+FakeScreenSaver* serve(ServiceThread& services, Desktop desktop, bool active)
+{
+    FakeScreenSaver* screenSaver = desktop == Desktop::gnome
+        ? services.add<FakeGnomeScreenSaver>()
+        : services.add<FakeScreenSaver>();
+    if (screenSaver)
+        services.run([&] { screenSaver->setIsActive(active); });
+    return screenSaver;
+}
 
 } // namespace
 
@@ -32,8 +37,6 @@ private slots:
     void withoutScreenSaver();
 
 private:
-    Desktops serve(ServiceThread& services, Desktop desktop, bool active);
-
     std::optional<PrivateBus> bus;
     QDBusConnection client{QString()};
 };
@@ -41,19 +44,9 @@ private:
 void DesktopScreenSaverTest::initTestCase()
 {
     bus.emplace();
-    QVERIFY2(!bus->address().isEmpty(), qPrintable(bus->error()));
+    QVERIFY(bus->start());
     client = bus->connect(QStringLiteral("client"));
     QVERIFY(client.isConnected());
-}
-
-Desktops DesktopScreenSaverTest::serve(ServiceThread& services, Desktop desktop, bool active)
-{
-    Desktops served;
-    if (desktop == Desktop::freedesktop)
-        served.freedesktop = services.add<FakeScreenSaver>(active);
-    if (desktop == Desktop::gnome)
-        served.gnome = services.add<FakeGnomeScreenSaver>(active);
-    return served;
 }
 
 void DesktopScreenSaverTest::isRunning_data()
@@ -73,7 +66,7 @@ void DesktopScreenSaverTest::isRunning()
     QFETCH(bool, active);
 
     ServiceThread services(*bus);
-    serve(services, desktop, active);
+    QVERIFY(serve(services, desktop, active));
 
     QCOMPARE(DesktopScreenSaver(client).isRunning(), active);
 }
@@ -90,14 +83,12 @@ void DesktopScreenSaverTest::startAsksTheDesktop()
     QFETCH(Desktop, desktop);
 
     ServiceThread services(*bus);
-    const Desktops served = serve(services, desktop, false);
-    ScreenSaverRecorder* screenSaver =
-        served.gnome ? static_cast<ScreenSaverRecorder*>(served.gnome) : served.freedesktop;
+    FakeScreenSaver* screenSaver = serve(services, desktop, false);
     QVERIFY(screenSaver);
 
     DesktopScreenSaver(client).start();
 
-    QTRY_COMPARE(screenSaver->setActiveCalls(), QList<bool>{true});
+    QTRY_COMPARE(services.run([&] { return screenSaver->setActiveCalls(); }), QList<bool>{true});
     QVERIFY(DesktopScreenSaver(client).isRunning());
 }
 

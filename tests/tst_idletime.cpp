@@ -2,11 +2,24 @@
 #include "FakeScreenSaver.h"
 #include "PrivateBus.h"
 #include "ServiceThread.h"
+#include "SilentService.h"
 #include "platform/IdleTime.h"
 
 #include <QtTest>
 
 #include <optional>
+
+namespace {
+
+bool kdeReports(ServiceThread& services, uint idleMilliseconds)
+{
+    FakeScreenSaver* screenSaver = services.add<FakeScreenSaver>();
+    if (screenSaver)
+        services.run([&] { screenSaver->setIdleMilliseconds(idleMilliseconds); });
+    return screenSaver;
+}
+
+} // namespace
 
 // Without a GUI application there is no X11 display, so the desktop's services answer.
 class IdleTimeTest : public QObject {
@@ -27,7 +40,7 @@ private:
 void IdleTimeTest::initTestCase()
 {
     bus.emplace();
-    QVERIFY2(!bus->address().isEmpty(), qPrintable(bus->error()));
+    QVERIFY(bus->start());
     client = bus->connect(QStringLiteral("client"));
     QVERIFY(client.isConnected());
 }
@@ -59,7 +72,7 @@ void IdleTimeTest::fromDesktop()
     if (mutterMilliseconds)
         QVERIFY(services.add<FakeIdleMonitor>(*mutterMilliseconds));
     if (kdeMilliseconds)
-        QVERIFY(services.add<FakeScreenSaver>(false, *kdeMilliseconds));
+        QVERIFY(kdeReports(services, *kdeMilliseconds));
 
     QCOMPARE(IdleTime(client).seconds(), expected);
 }
@@ -69,7 +82,7 @@ void IdleTimeTest::hungMonitorFallsBack()
     ServiceThread services(*bus);
     QVERIFY(services.add<SilentService>(QStringLiteral("org.gnome.Mutter.IdleMonitor"),
                                         QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core")));
-    QVERIFY(services.add<FakeScreenSaver>(false, 2'250));
+    QVERIFY(kdeReports(services, 2'250));
 
     QCOMPARE(IdleTime(client).seconds(), 2.25);
 }

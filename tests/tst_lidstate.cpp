@@ -2,6 +2,7 @@
 #include "FakeUPower.h"
 #include "PrivateBus.h"
 #include "ServiceThread.h"
+#include "SilentService.h"
 #include "platform/LidState.h"
 
 #include <QDir>
@@ -68,7 +69,7 @@ private:
 void LidStateTest::initTestCase()
 {
     bus.emplace();
-    QVERIFY2(!bus->address().isEmpty(), qPrintable(bus->error()));
+    QVERIFY(bus->start());
     client = bus->connect(QStringLiteral("client"));
     QVERIFY(client.isConnected());
 }
@@ -100,7 +101,7 @@ void LidStateTest::sleepDisabled()
     ServiceThread services(*bus);
     FakeLogind* logind = services.add<FakeLogind>();
     QVERIFY(logind);
-    logind->setLidSwitch({battery, externalPower, docked});
+    services.run([&] { logind->setLidSwitch({battery, externalPower, docked}); });
 
     QCOMPARE(LidState(client).sleepDisabled(), std::optional<bool>(expected));
 }

@@ -25,7 +25,7 @@ private:
 void SleepWatcherTest::initTestCase()
 {
     bus.emplace();
-    QVERIFY2(!bus->address().isEmpty(), qPrintable(bus->error()));
+    QVERIFY(bus->start());
     client = bus->connect(QStringLiteral("client"));
     QVERIFY(client.isConnected());
 }
@@ -40,13 +40,13 @@ void SleepWatcherTest::onlyTheWayIntoSleep()
     SleepWatcher watcher(client);
     QSignalSpy willSleep(&watcher, &SleepWatcher::willSleep);
 
-    logind->announceSleep(false);
-    logind->announceSleep(true);
+    services.run([&] { logind->announceSleep(false); });
+    services.run([&] { logind->announceSleep(true); });
     QTRY_COMPARE(willSleep.count(), 1);
 
-    logind->announceSleep(false);
-    logind->announceSleep(false);
-    logind->announceSleep(true);
+    services.run([&] { logind->announceSleep(false); });
+    services.run([&] { logind->announceSleep(false); });
+    services.run([&] { logind->announceSleep(true); });
     QTRY_COMPARE(willSleep.count(), 2);
 }
 
@@ -58,7 +58,7 @@ void SleepWatcherTest::logindStartedLater()
     ServiceThread services(*bus);
     FakeLogind* logind = services.add<FakeLogind>();
     QVERIFY(logind);
-    logind->announceSleep(true);
+    services.run([&] { logind->announceSleep(true); });
 
     QTRY_COMPARE(willSleep.count(), 1);
 }

@@ -1,41 +1,75 @@
 #include "FakeScreenSaver.h"
 
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+
 #include <utility>
 
-ScreenSaverRecorder::ScreenSaverRecorder(QString service, QString path, bool active)
-    : FakeService(std::move(service), std::move(path)), isActive(active)
+FakeScreenSaver::FakeScreenSaver(QDBusConnection bus, QObject *parent)
+    : FakeScreenSaver(bus, QStringLiteral("org.freedesktop.ScreenSaver"),
+                      QStringLiteral("/org/freedesktop/ScreenSaver"), parent)
 {
 }
 
-QList<bool> ScreenSaverRecorder::setActiveCalls() const
+FakeScreenSaver::FakeScreenSaver(QDBusConnection bus, QString serviceName, QString path, QObject *parent)
+    : QObject(parent)
+    , bus(bus)
+    , service(std::move(serviceName))
+    , objectPath(std::move(path))
+    , clients(new QDBusServiceWatcher(QString(), bus, QDBusServiceWatcher::WatchForUnregistration, this))
 {
-    const QMutexLocker lock(&mutex);
-    return calls;
+    connect(clients, &QDBusServiceWatcher::serviceUnregistered, this, &FakeScreenSaver::dropClient);
+    registered = bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots)
+        && bus.registerService(service);
 }
 
-bool ScreenSaverRecorder::GetActive() const
+FakeScreenSaver::~FakeScreenSaver()
 {
-    const QMutexLocker lock(&mutex);
-    return isActive;
+    bus.unregisterService(service);
+    bus.unregisterObject(objectPath);
 }
 
-bool ScreenSaverRecorder::SetActive(bool active)
+uint FakeScreenSaver::Inhibit(const QString &application, const QString &reason)
 {
-    const QMutexLocker lock(&mutex);
-    calls.append(active);
-    isActive = active;
+    ++inhibitCount;
+    const QString owner = message().service();
+    if (!clients->watchedServices().contains(owner))
+        clients->addWatchedService(owner);
+    const uint cookie = nextCookie++;
+    active.insert(cookie, {application, reason, owner});
+    return cookie;
+}
+
+void FakeScreenSaver::UnInhibit(uint cookie)
+{
+    ++unInhibitCount;
+    active.remove(cookie);
+}
+
+void FakeScreenSaver::SimulateUserActivity()
+{
+    ++userActivityCount;
+}
+
+bool FakeScreenSaver::GetActive()
+{
+    return screenSaverActive;
+}
+
+bool FakeScreenSaver::SetActive(bool activate)
+{
+    setActives.append(activate);
+    screenSaverActive = activate;
     return true;
 }
 
-FakeScreenSaver::FakeScreenSaver(bool active, uint idleMilliseconds)
-    : ScreenSaverRecorder(QStringLiteral("org.freedesktop.ScreenSaver"),
-                          QStringLiteral("/org/freedesktop/ScreenSaver"), active),
-      idleMilliseconds(idleMilliseconds)
+void FakeScreenSaver::dropClient(const QString &owner)
 {
+    active.removeIf([&](QMap<uint, Inhibition>::iterator entry) { return entry.value().owner == owner; });
+    clients->removeWatchedService(owner);
 }
 
-FakeGnomeScreenSaver::FakeGnomeScreenSaver(bool active)
-    : ScreenSaverRecorder(QStringLiteral("org.gnome.ScreenSaver"),
-                          QStringLiteral("/org/gnome/ScreenSaver"), active)
+FakeGnomeScreenSaver::FakeGnomeScreenSaver(QDBusConnection bus, QObject *parent)
+    : FakeScreenSaver(bus, QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("/org/gnome/ScreenSaver"), parent)
 {
 }
