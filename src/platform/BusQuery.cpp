@@ -31,16 +31,10 @@ std::optional<QVariantList> reply(const QDBusConnection& bus, const QDBusMessage
 
 } // namespace
 
-std::optional<QVariantList> call(const QDBusConnection& bus, const Target& target,
-                                 const QString& method, const QVariantList& arguments)
-{
-    return reply(bus, message(target, target.interface, method, arguments));
-}
-
 std::optional<QVariant> firstResult(const QDBusConnection& bus, const Target& target,
                                     const QString& method, const QVariantList& arguments)
 {
-    const auto results = call(bus, target, method, arguments);
+    const auto results = reply(bus, message(target, target.interface, method, arguments));
     if (!results || results->isEmpty())
         return std::nullopt;
     return results->first();

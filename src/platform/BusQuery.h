@@ -23,11 +23,7 @@ struct Target {
     QString interface;
 };
 
-// The reply's arguments of `method`; absent on any error or timeout.
-std::optional<QVariantList> call(const QDBusConnection& bus, const Target& target,
-                                 const QString& method, const QVariantList& arguments = {});
-
-// The first reply argument of `method`, when the call succeeds.
+// The first reply argument of `method`; absent on any error or timeout.
 std::optional<QVariant> firstResult(const QDBusConnection& bus, const Target& target,
                                     const QString& method, const QVariantList& arguments = {});
 
