@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+
+// GNOME's idle monitor for the whole session (org.gnome.Mutter.IdleMonitor) on a private bus.
+class FakeIdleMonitor : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.Mutter.IdleMonitor")
+public:
+    FakeIdleMonitor(QDBusConnection bus, qulonglong idleMilliseconds, QObject *parent = nullptr);
+    ~FakeIdleMonitor() override;
+
+    bool isRegistered() const { return registered; }
+
+public slots:
+    Q_SCRIPTABLE qulonglong GetIdletime() const { return idleMilliseconds; }
+
+private:
+    QDBusConnection bus;
+    bool registered = false;
+    const qulonglong idleMilliseconds;
+};

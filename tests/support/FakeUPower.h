@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+
+// org.freedesktop.UPower on a private bus, as far as the lid goes.
+class FakeUPower : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower")
+    Q_PROPERTY(bool LidIsPresent READ lidIsPresent)
+public:
+    FakeUPower(QDBusConnection bus, bool lidIsPresent, QObject *parent = nullptr);
+    ~FakeUPower() override;
+
+    bool isRegistered() const { return registered; }
+    bool lidIsPresent() const { return hasLid; }
+
+private:
+    QDBusConnection bus;
+    bool registered = false;
+    const bool hasLid;
+};

@@ -1,0 +1,106 @@
+// pmset sleepnow              asks logind to suspend now (Suspend, not interactive)
+// pmset -a disablesleep 1|0   as root: writes or removes our logind drop-in that makes
+//                             the lid switch do nothing, then has logind re-read it
+//
+// Status 0 on success; 1 with a one-line reason on standard error when the request fails;
+// 64 for any other command line (nothing is touched then). 126 and 127 stay free for
+// pkexec's own "dismissed" and "not authorised".
+
+#include "LidDropIn.h"
+#include "PowerCommand.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int failedStatus = 1;
+constexpr int badArgumentsStatus = 64;
+// As root the tool trusts no bus address from its environment.
+const QString systemBusAddress = QStringLiteral("unix:path=/run/dbus/system_bus_socket");
+
+int fail(const QString &line)
+{
+    std::fprintf(stderr, "pmset: %s\n", qUtf8Printable(line));
+    return failedStatus;
+}
+
+QDBusMessage call(const QString &service, const QString &path, const QString &interface,
+                  const QString &method, const QVariantList &arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(arguments);
+    return message;
+}
+
+int sleepNow()
+{
+    const QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected())
+        return fail(QStringLiteral("kein Systembus (%1)").arg(bus.lastError().message()));
+    const QDBusMessage reply = bus.call(call(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                                             QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Suspend"),
+                                             {false}));
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        return fail(QStringLiteral("Ruhezustand abgelehnt: %1").arg(reply.errorMessage()));
+    return 0;
+}
+
+// logind re-reads logind.conf and its drop-ins on SIGHUP; systemd delivers it to the
+// service's main process, so no process ID is looked up by hand.
+int reloadLogind()
+{
+    const QDBusConnection bus = QDBusConnection::connectToBus(systemBusAddress, QStringLiteral("pmset"));
+    if (!bus.isConnected())
+        return fail(QStringLiteral("Einstellung geschrieben, aber kein Systembus zum Neuladen (%1)").arg(bus.lastError().message()));
+    const QDBusMessage reply = bus.call(call(QStringLiteral("org.freedesktop.systemd1"), QStringLiteral("/org/freedesktop/systemd1"),
+                                             QStringLiteral("org.freedesktop.systemd1.Manager"), QStringLiteral("KillUnit"),
+                                             {QStringLiteral("systemd-logind.service"), QStringLiteral("main"), int(SIGHUP)}));
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        return fail(QStringLiteral("Einstellung geschrieben, aber logind liest sie nicht neu: %1").arg(reply.errorMessage()));
+    return 0;
+}
+
+int changeLidSleep(bool prevented)
+{
+    const std::optional<QString> error = prevented ? LidDropIn::write(QStringLiteral("/"))
+                                                   : LidDropIn::remove(QStringLiteral("/"));
+    if (error)
+        return fail(QStringLiteral("%1 %2: %3").arg(LidDropIn::path(QStringLiteral("/")),
+                                                    prevented ? QStringLiteral("nicht geschrieben") : QStringLiteral("nicht entfernt"),
+                                                    *error));
+    return reloadLogind();
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+    const std::optional<PowerCommand> command = PowerCommandParser::parse(arguments);
+    if (!command) {
+        std::fprintf(stderr, "pmset: erlaubt sind nur »pmset sleepnow« und »pmset -a disablesleep 1|0«\n");
+        return badArgumentsStatus;
+    }
+    if (*command == PowerCommand::sleepNow) {
+        QCoreApplication app(argc, argv);
+        return sleepNow();
+    }
+
+    if (::geteuid() != 0) {
+        std::fprintf(stderr, "pmset: -a disablesleep braucht Administratorrechte (über pkexec)\n");
+        return failedStatus;
+    }
+    // Nothing from the caller's environment reaches the code that runs as root.
+    ::clearenv();
+    ::umask(022);
+    QCoreApplication app(argc, argv);
+    return changeLidSleep(*command == PowerCommand::preventLidSleep);
+}
