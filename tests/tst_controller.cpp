@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "System.h"
 
 #include <QFile>
 #include <QProcess>
@@ -46,6 +47,9 @@ private slots:
     void sleepNowFailures();
     void stopKillsAChildThatIgnoresTerm();
     void stopLeavesNoDescendant();
+    void realToolRunsACommand_data();
+    void realToolRunsACommand();
+    void realToolStopEndsTheCommandsTree();
     void restart();
     void startWithMinutes();
     void needsRestart();
@@ -361,6 +365,55 @@ void ControllerTest::stopLeavesNoDescendant()
     tree << c.session()->pid;
     c.stop();
     QVERIFY(f->waitForIdle());
+    for (const qint32 pid : tree)
+        QTRY_VERIFY2(!alive(pid), qPrintable(QString::number(pid)));
+}
+
+void ControllerTest::realToolRunsACommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("status 0") << "echo 'ä ok'" << "Befehl abgeschlossen – " + lidOff << Kind::success;
+    QTest::newRow("status 3") << "echo 'ä ok'; exit 3" << "Befehl endete mit Status 3 – " + lidOff << Kind::error;
+}
+
+void ControllerTest::realToolRunsACommand()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, message);
+    QFETCH(Kind, kind);
+    f->platform.tools[Platform::Tool::caffeinate] = QStringLiteral(KAVENLUFT_TOOLS_DIR "/caffeinate");
+    CaffeinateController& c = f->controller();
+    c.changeOptions([&](CaffeinateOptions& options) {
+        options.commandEnabled = true;
+        options.command = command;
+    });
+    c.start();
+    QVERIFY(c.session());
+    QCOMPARE(f->log().first(), "$ caffeinate -di " + LoginShell::path() + " -lc '" + command.replace(u'\'', "'\\''") + "'");
+    QVERIFY(f->waitForIdle());
+    QVERIFY(f->log().contains("ä ok"));
+    QCOMPARE(f->log().last(), message);
+    QCOMPARE(f->lastKind(), kind);
+}
+
+void ControllerTest::realToolStopEndsTheCommandsTree()
+{
+    f->platform.tools[Platform::Tool::caffeinate] = QStringLiteral(KAVENLUFT_TOOLS_DIR "/caffeinate");
+    CaffeinateController& c = f->controller();
+    c.changeOptions([](CaffeinateOptions& options) {
+        options.commandEnabled = true;
+        options.command = QStringLiteral("sleep 60 & sleep 61; wait");
+    });
+    c.start();
+    QVERIFY(c.session());
+    QList<qint32> tree;
+    QTRY_VERIFY((tree = ProcessLookup::descendants(c.session()->pid)).size() >= 3);
+    tree << c.session()->pid;
+    c.stop();
+    QVERIFY(f->waitForIdle());
+    QCOMPARE(f->log().last(), "Gestoppt – " + lidOff);
     for (const qint32 pid : tree)
         QTRY_VERIFY2(!alive(pid), qPrintable(QString::number(pid)));
 }

@@ -24,6 +24,7 @@ LinuxPlatform::LinuxPlatform(QObject* parent)
     : Platform(parent)
     , m_settings(QStringLiteral("Kavenluft"), QStringLiteral("Kavenluft"))
 {
+    connect(&m_sleepWatcher, &SleepWatcher::willSleep, this, &Platform::willSleep);
 }
 
 QDateTime LinuxPlatform::now() const
@@ -56,21 +57,28 @@ void LinuxPlatform::beep()
     QApplication::beep();
 }
 
-std::optional<QVariant> LinuxPlatform::lidProperty(const QString&) const
+std::optional<QVariant> LinuxPlatform::lidProperty(const QString& key) const
 {
+    if (key == u"SleepDisabled") {
+        const auto disabled = m_lid.sleepDisabled();
+        return disabled ? std::optional<QVariant>(*disabled) : std::nullopt;
+    }
+    if (key == u"AppleClamshellState")
+        return m_lid.hasLid() ? std::optional<QVariant>(true) : std::nullopt;
     return std::nullopt;
 }
 
 double LinuxPlatform::idleSeconds() const
 {
-    return 0;
+    return m_idleTime.seconds();
 }
 
 bool LinuxPlatform::isScreenSaverRunning() const
 {
-    return false;
+    return m_screenSaver.isRunning();
 }
 
 void LinuxPlatform::startScreenSaver()
 {
+    m_screenSaver.start();
 }

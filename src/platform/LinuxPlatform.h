@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/DesktopScreenSaver.h"
+#include "platform/IdleTime.h"
+#include "platform/LidState.h"
 #include "platform/Platform.h"
+#include "platform/SleepWatcher.h"
 
 #include <QSettings>
 
 // The real operating system: the app's QSettings, the tools beside the app binary (build tree)
-// or in the installed libexec folder, and the desktop's services.
+// or in the installed libexec folder, logind and the desktop's services.
 class LinuxPlatform : public Platform {
     Q_OBJECT
 
@@ -27,4 +31,8 @@ public:
 
 private:
     QSettings m_settings;
+    LidState m_lid;
+    IdleTime m_idleTime;
+    DesktopScreenSaver m_screenSaver;
+    SleepWatcher m_sleepWatcher;
 };
