@@ -7,16 +7,16 @@ namespace {
 
 const QDateTime start = QDateTime::currentDateTimeUtc();
 
-void argumentsUnlimited(benchmark::State& state)
+void BM_ArgumentsUnlimited(benchmark::State& state)
 {
     const CaffeinateOptions options = CaffeinateOptions::madeAt(start);
     for (auto _ : state)
         benchmark::DoNotOptimize(options.arguments(start));
 }
-BENCHMARK(argumentsUnlimited);
+BENCHMARK(BM_ArgumentsUnlimited);
 
 // The "until" mode runs a calendar search on every call.
-void argumentsUntil(benchmark::State& state)
+void BM_ArgumentsUntil(benchmark::State& state)
 {
     CaffeinateOptions options = CaffeinateOptions::madeAt(start);
     options.timeoutMode = TimeoutMode::until;
@@ -25,15 +25,15 @@ void argumentsUntil(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(options.arguments(start));
 }
-BENCHMARK(argumentsUntil);
+BENCHMARK(BM_ArgumentsUntil);
 
-void sleepDateUntil(benchmark::State& state)
+void BM_SleepDateUntil(benchmark::State& state)
 {
     MelatoninOptions options = MelatoninOptions::madeAt(start);
     options.mode = MelatoninMode::until;
     for (auto _ : state)
         benchmark::DoNotOptimize(options.sleepDate(start));
 }
-BENCHMARK(sleepDateUntil);
+BENCHMARK(BM_SleepDateUntil);
 
 } // namespace
