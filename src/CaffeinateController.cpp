@@ -8,10 +8,11 @@ namespace {
 const QString optionsKey = QStringLiteral("options");
 const QString melatoninKey = QStringLiteral("melatonin");
 
+// QML reads an absent value as null.
 template <typename Value>
 QVariant orNull(const std::optional<Value>& value)
 {
-    return value ? QVariant::fromValue(*value) : QVariant();
+    return value ? QVariant::fromValue(*value) : QVariant::fromValue(nullptr);
 }
 
 } // namespace
