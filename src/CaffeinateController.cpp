@@ -48,12 +48,7 @@ CaffeinateController::CaffeinateController(Platform& platform, QObject* parent)
         connect(this, changed, this, &CaffeinateController::willSleepAfterSessionChanged);
 }
 
-// Releases what the controller holds; a running child is left to its own parent-death rule.
-CaffeinateController::~CaffeinateController()
-{
-    stopMonitoring();
-    releaseMelatoninTimer();
-}
+CaffeinateController::~CaffeinateController() = default;
 
 void CaffeinateController::setOptions(const CaffeinateOptions& options)
 {

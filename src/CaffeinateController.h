@@ -3,6 +3,7 @@
 #include "EventLog.h"
 #include "Melatonin.h"
 #include "Options.h"
+#include "platform/Activity.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -15,7 +16,6 @@
 #include <vector>
 
 class ChildProcess;
-class Platform;
 namespace LidSleep { struct Outcome; }
 
 // The running keep-awake run; all fields are fixed when it starts.
@@ -71,6 +71,7 @@ class CaffeinateController : public QObject {
 public:
     // Reads both settings records and the lid state; starts nothing and logs nothing.
     explicit CaffeinateController(Platform& platform, QObject* parent = nullptr);
+    // Releases what it holds; a running child is left to the tool's own parent-death rule.
     ~CaffeinateController() override;
 
     const CaffeinateOptions& options() const { return m_options; }
@@ -174,8 +175,6 @@ private:
 
     void setMelatoninSession(std::optional<MelatoninSession> session);
     void armMelatonin();
-    // Stops the tick and ends the activity; the session record stays.
-    void releaseMelatoninTimer();
     void melatoninExpired();
 
     void setChangingLid(bool changing);
@@ -202,8 +201,8 @@ private:
     bool m_restartRequested = false;
 
     QTimer m_monitor;
-    bool m_activityHeld = false;
+    std::optional<Activity> m_activity;
     bool m_autoScreenSaverArmed = true;
     QTimer m_melatoninTimer;
-    bool m_melatoninActivityHeld = false;
+    std::optional<Activity> m_melatoninActivity;
 };

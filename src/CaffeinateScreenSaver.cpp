@@ -19,8 +19,7 @@ void CaffeinateController::startScreenSaver()
 
 void CaffeinateController::startMonitoring()
 {
-    m_platform.beginActivity(runActivity);
-    m_activityHeld = true;
+    m_activity.emplace(m_platform, runActivity);
     m_autoScreenSaverArmed = true;
     m_monitor.start(monitorIntervalMSecs);
 }
@@ -28,10 +27,7 @@ void CaffeinateController::startMonitoring()
 void CaffeinateController::stopMonitoring()
 {
     m_monitor.stop();
-    if (!m_activityHeld)
-        return;
-    m_platform.endActivity(runActivity);
-    m_activityHeld = false;
+    m_activity.reset();
 }
 
 // Starts the screen saver at most once per idle period: only after the user was active again

@@ -93,10 +93,8 @@ void CaffeinateController::beginMelatonin(const QDateTime& until)
 
 void CaffeinateController::armMelatonin()
 {
-    if (!m_melatoninActivityHeld) {
-        m_platform.beginActivity(melatoninActivity);
-        m_melatoninActivityHeld = true;
-    }
+    if (!m_melatoninActivity)
+        m_melatoninActivity.emplace(m_platform, melatoninActivity);
     m_melatoninTimer.start(melatoninTickMSecs);
 }
 
@@ -148,15 +146,7 @@ void CaffeinateController::cancelMelatonin()
 
 void CaffeinateController::disarmMelatonin()
 {
-    releaseMelatoninTimer();
-    setMelatoninSession(std::nullopt);
-}
-
-void CaffeinateController::releaseMelatoninTimer()
-{
     m_melatoninTimer.stop();
-    if (!m_melatoninActivityHeld)
-        return;
-    m_platform.endActivity(melatoninActivity);
-    m_melatoninActivityHeld = false;
+    m_melatoninActivity.reset();
+    setMelatoninSession(std::nullopt);
 }

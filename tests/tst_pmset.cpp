@@ -38,6 +38,19 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Puts a link to a file that holds "keep me" where the drop-in belongs; returns the file's path.
+QString linkDropInToAFile(const QTemporaryDir &root)
+{
+    QDir(root.path()).mkpath(u"etc/systemd/logind.conf.d"_s);
+    const QString target = root.filePath(u"precious"_s);
+    QFile precious(target);
+    if (precious.open(QIODevice::WriteOnly))
+        precious.write("keep me");
+    precious.close();
+    QFile::link(target, LidDropIn::path(root.path()));
+    return target;
+}
+
 }
 
 class TestPmset : public QObject
@@ -251,13 +264,8 @@ void TestPmset::dropInFolderIsCreatedWhenMissing()
 void TestPmset::dropInReplacesALinkWithoutFollowingIt()
 {
     const QTemporaryDir root = makeRoot();
-    QDir(root.path()).mkpath(u"etc/systemd/logind.conf.d"_s);
-    const QString target = root.filePath(u"precious"_s);
-    QFile precious(target);
-    QVERIFY(precious.open(QIODevice::WriteOnly));
-    precious.write("keep me");
-    precious.close();
-    QVERIFY(QFile::link(target, LidDropIn::path(root.path())));
+    const QString target = linkDropInToAFile(root);
+    QVERIFY(QFileInfo(LidDropIn::path(root.path())).isSymLink());
 
     QCOMPARE(LidDropIn::write(root.path()), std::nullopt);
     QCOMPARE(readFile(target), QByteArray("keep me"));
@@ -269,13 +277,8 @@ void TestPmset::dropInReplacesALinkWithoutFollowingIt()
 void TestPmset::dropInRemovalTakesOnlyTheLink()
 {
     const QTemporaryDir root = makeRoot();
-    QDir(root.path()).mkpath(u"etc/systemd/logind.conf.d"_s);
-    const QString target = root.filePath(u"precious"_s);
-    QFile precious(target);
-    QVERIFY(precious.open(QIODevice::WriteOnly));
-    precious.write("keep me");
-    precious.close();
-    QVERIFY(QFile::link(target, LidDropIn::path(root.path())));
+    const QString target = linkDropInToAFile(root);
+    QVERIFY(QFileInfo(LidDropIn::path(root.path())).isSymLink());
 
     QCOMPARE(LidDropIn::remove(root.path()), std::nullopt);
     QVERIFY(!QFileInfo(LidDropIn::path(root.path())).isSymLink());
