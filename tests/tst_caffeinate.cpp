@@ -55,6 +55,7 @@ private slots:
     void neverOutlivesItsParent();
     void missingBusCostsOneLinePerLock_data();
     void missingBusCostsOneLinePerLock();
+    void refusedLockCostsOneLineAndTheRunGoesOn();
 
 private:
     std::unique_ptr<QProcess> startTool(const QStringList &arguments,
@@ -351,6 +352,20 @@ void TestCaffeinate::missingBusCostsOneLinePerLock()
     QCOMPARE(lines.size(), missing.size());
     for (const QString &bus : missing)
         QVERIFY2(lines.filter(bus).size() == missing.count(bus), qPrintable(lines.join(u'\n')));
+}
+
+void TestCaffeinate::refusedLockCostsOneLineAndTheRunGoesOn()
+{
+    logind.reset(); // the system bus is there, logind is not
+    const auto tool = startTool({u"-ds"_s, u"-t"_s, u"1"_s});
+    QTRY_COMPARE(screenSaver->activeInhibitions().size(), 1);
+    QVERIFY(waitForEnd(*tool));
+    QCOMPARE(tool->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool->exitCode(), 0);
+    const QStringList lines = errorLines(*tool);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(u"org.freedesktop.login1"_s), qPrintable(lines.first()));
+    QTRY_COMPARE(screenSaver->activeInhibitions().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCaffeinate)

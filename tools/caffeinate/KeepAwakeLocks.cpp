@@ -1,6 +1,7 @@
 #include "KeepAwakeLocks.h"
 
 #include "Invocation.h"
+#include "ToolOutput.h"
 
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -10,7 +11,6 @@
 #include <QVariantMap>
 
 #include <algorithm>
-#include <cstdio>
 #include <fcntl.h>
 
 namespace {
@@ -27,10 +27,9 @@ constexpr qint64 defaultUserActivitySeconds = 5;
 constexpr int userActivityRepeatMs = 30 * 1000;
 constexpr qint64 maxUserActivitySeconds = qint64(100) * 365 * 24 * 3600;
 
-void warn(const QString &line)
+void reportNotTaken(const QString &lockName, const QString &reason)
 {
-    std::fprintf(stderr, "%s\n", qUtf8Printable(line));
-    std::fflush(stderr);
+    ToolOutput::printLine(QStringLiteral("caffeinate: Sperre »%1« nicht genommen: %2").arg(lockName, reason));
 }
 
 QString busProblem(const QDBusConnection &bus, const QString &busName)
@@ -38,26 +37,18 @@ QString busProblem(const QDBusConnection &bus, const QString &busName)
     return QStringLiteral("kein %1 (%2)").arg(busName, bus.lastError().message());
 }
 
-QDBusMessage call(const QString &service, const QString &path, const QString &interface,
-                  const QString &method, const QVariantList &arguments)
-{
-    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
-    message.setArguments(arguments);
-    return message;
-}
-
 // Desktops that hand out a cookie take it back with a method of their own.
 std::function<QDBusMessage(const QDBusMessage &)> cookieRelease(const QString &service, const QString &path,
                                                                 const QString &interface, const QString &method)
 {
     return [=](const QDBusMessage &reply) {
-        return call(service, path, interface, method, {reply.arguments().value(0)});
+        return ToolDBus::methodCall(service, path, interface, method, {reply.arguments().value(0)});
     };
 }
 
 QDBusMessage portalInhibit(uint flags)
 {
-    return call(QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+    return ToolDBus::methodCall(QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
                 QStringLiteral("org.freedesktop.portal.Inhibit"), QStringLiteral("Inhibit"),
                 {QString(), flags, QVariantMap{{QStringLiteral("reason"), why}}});
 }
@@ -65,8 +56,8 @@ QDBusMessage portalInhibit(uint flags)
 QDBusMessage portalRequestClose(const QDBusMessage &reply)
 {
     const QString handle = qdbus_cast<QDBusObjectPath>(reply.arguments().value(0)).path();
-    return call(QStringLiteral("org.freedesktop.portal.Desktop"), handle,
-                QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Close"), {});
+    return ToolDBus::methodCall(QStringLiteral("org.freedesktop.portal.Desktop"), handle,
+                QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Close"));
 }
 
 }
@@ -90,7 +81,7 @@ void KeepAwakeLocks::take(const Invocation &invocation)
         inhibitDesktop(QStringLiteral("Ruhezustand (Arbeitsumgebung)"),
                        {{QStringLiteral("org.freedesktop.portal.Inhibit"), portalInhibit(portalSuspend), portalRequestClose},
                         {QStringLiteral("org.gnome.SessionManager"),
-                         call(QStringLiteral("org.gnome.SessionManager"), QStringLiteral("/org/gnome/SessionManager"),
+                         ToolDBus::methodCall(QStringLiteral("org.gnome.SessionManager"), QStringLiteral("/org/gnome/SessionManager"),
                               QStringLiteral("org.gnome.SessionManager"), QStringLiteral("Inhibit"),
                               {who, 0u, why, gnomeInhibitSuspend}),
                          cookieRelease(QStringLiteral("org.gnome.SessionManager"), QStringLiteral("/org/gnome/SessionManager"),
@@ -102,12 +93,12 @@ void KeepAwakeLocks::take(const Invocation &invocation)
         inhibitDesktop(QStringLiteral("Bildschirm (Arbeitsumgebung)"),
                        {{QStringLiteral("org.freedesktop.portal.Inhibit"), portalInhibit(portalIdle), portalRequestClose},
                         {QStringLiteral("org.freedesktop.ScreenSaver"),
-                         call(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+                         ToolDBus::methodCall(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
                               QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("Inhibit"), {who, why}),
                          cookieRelease(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
                                        QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("UnInhibit"))},
                         {QStringLiteral("org.freedesktop.PowerManagement"),
-                         call(QStringLiteral("org.freedesktop.PowerManagement"), QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
+                         ToolDBus::methodCall(QStringLiteral("org.freedesktop.PowerManagement"), QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
                               QStringLiteral("org.freedesktop.PowerManagement.Inhibit"), QStringLiteral("Inhibit"), {who, why}),
                          cookieRelease(QStringLiteral("org.freedesktop.PowerManagement"), QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
                                        QStringLiteral("org.freedesktop.PowerManagement.Inhibit"), QStringLiteral("UnInhibit"))}});
@@ -133,10 +124,10 @@ void KeepAwakeLocks::release()
 void KeepAwakeLocks::inhibitLogind(const QString &what, const QString &lockName)
 {
     if (!systemBus.isConnected()) {
-        warn(QStringLiteral("caffeinate: Sperre »%1« nicht genommen: %2").arg(lockName, busProblem(systemBus, QStringLiteral("Systembus"))));
+        reportNotTaken(lockName, busProblem(systemBus, QStringLiteral("Systembus")));
         return;
     }
-    const QDBusMessage request = call(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+    const QDBusMessage request = ToolDBus::methodCall(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
                                       QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"),
                                       {what, who, why, QStringLiteral("block")});
     auto *watcher = new QDBusPendingCallWatcher(systemBus.asyncCall(request), this);
@@ -144,8 +135,7 @@ void KeepAwakeLocks::inhibitLogind(const QString &what, const QString &lockName)
         watcher->deleteLater();
         QDBusPendingReply<QDBusUnixFileDescriptor> reply = *watcher;
         if (reply.isError()) {
-            warn(QStringLiteral("caffeinate: Sperre »%1« nicht genommen: org.freedesktop.login1 lehnt ab (%2)")
-                     .arg(lockName, reply.error().message()));
+            reportNotTaken(lockName, QStringLiteral("org.freedesktop.login1 lehnt ab (%1)").arg(reply.error().message()));
             return;
         }
         if (released)
@@ -160,7 +150,7 @@ void KeepAwakeLocks::inhibitLogind(const QString &what, const QString &lockName)
 void KeepAwakeLocks::inhibitDesktop(const QString &lockName, QList<DesktopRoute> routes, QStringList tried)
 {
     if (!sessionBus.isConnected()) {
-        warn(QStringLiteral("caffeinate: Sperre »%1« nicht genommen: %2").arg(lockName, busProblem(sessionBus, QStringLiteral("Sitzungsbus"))));
+        reportNotTaken(lockName, busProblem(sessionBus, QStringLiteral("Sitzungsbus")));
         return;
     }
     const DesktopRoute route = routes.takeFirst();
@@ -174,8 +164,8 @@ void KeepAwakeLocks::inhibitDesktop(const QString &lockName, QList<DesktopRoute>
                 inhibitDesktop(lockName, routes, tried);
                 return;
             }
-            warn(QStringLiteral("caffeinate: Sperre »%1« nicht genommen: auf dem Sitzungsbus fehlt %2 (%3)")
-                     .arg(lockName, tried.join(QStringLiteral(", ")), reply.errorMessage()));
+            reportNotTaken(lockName, QStringLiteral("auf dem Sitzungsbus fehlt %1 (%2)")
+                                         .arg(tried.join(QStringLiteral(", ")), reply.errorMessage()));
             return;
         }
         const QDBusMessage releaseCall = route.releaseCall(reply);
@@ -188,11 +178,11 @@ void KeepAwakeLocks::inhibitDesktop(const QString &lockName, QList<DesktopRoute>
 
 void KeepAwakeLocks::simulateUserActivity(qint64 seconds)
 {
-    const QDBusMessage poke = call(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                   QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("SimulateUserActivity"), {});
+    const QDBusMessage poke = ToolDBus::methodCall(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                   QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("SimulateUserActivity"));
     const QString lockName = QStringLiteral("Nutzeraktivität");
     if (!sessionBus.isConnected()) {
-        warn(QStringLiteral("caffeinate: Sperre »%1« nicht genommen: %2").arg(lockName, busProblem(sessionBus, QStringLiteral("Sitzungsbus"))));
+        reportNotTaken(lockName, busProblem(sessionBus, QStringLiteral("Sitzungsbus")));
         return;
     }
     // Declared once now and again while the time lasts, since desktops only reset their idle clock.
@@ -204,8 +194,8 @@ void KeepAwakeLocks::simulateUserActivity(qint64 seconds)
             if (watcher->isError() && !userActivityRefused) {
                 userActivityRefused = true;
                 userActivityTimer->stop();
-                warn(QStringLiteral("caffeinate: Sperre »%1« nicht genommen: auf dem Sitzungsbus fehlt org.freedesktop.ScreenSaver (%2)")
-                         .arg(lockName, watcher->error().message()));
+                reportNotTaken(lockName, QStringLiteral("auf dem Sitzungsbus fehlt org.freedesktop.ScreenSaver (%1)")
+                                             .arg(watcher->error().message()));
             }
         });
         if (until.remainingTime() < userActivityRepeatMs)

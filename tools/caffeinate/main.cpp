@@ -15,13 +15,13 @@
 #include "KeepAwakeLocks.h"
 #include "ProcessEndWatcher.h"
 #include "SignalRelay.h"
+#include "ToolOutput.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QProcess>
 
 #include <csignal>
-#include <cstdio>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -29,12 +29,6 @@ namespace {
 
 constexpr int badArgumentsStatus = 64;
 constexpr int utilityNotStartedStatus = 127;
-
-void printLine(const QString &line)
-{
-    std::fprintf(stderr, "%s\n", qUtf8Printable(line));
-    std::fflush(stderr);
-}
 
 }
 
@@ -45,7 +39,7 @@ int main(int argc, char *argv[])
 
     const auto parsed = InvocationParser::parse(app.arguments().mid(1));
     if (const auto *message = std::get_if<QString>(&parsed)) {
-        printLine(*message);
+        ToolOutput::printLine(*message);
         return badArgumentsStatus;
     }
     const Invocation invocation = std::get<Invocation>(parsed);
@@ -79,7 +73,7 @@ int main(int argc, char *argv[])
         QObject::connect(&utility, &QProcess::errorOccurred, &app, [&](QProcess::ProcessError error) {
             if (error != QProcess::FailedToStart)
                 return;
-            printLine(QStringLiteral("caffeinate: »%1« lässt sich nicht starten: %2")
+            ToolOutput::printLine(QStringLiteral("caffeinate: »%1« lässt sich nicht starten: %2")
                           .arg(invocation.utility.first(), utility.errorString()));
             app.exit(utilityNotStartedStatus);
         }, Qt::QueuedConnection);

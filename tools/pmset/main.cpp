@@ -8,13 +8,13 @@
 
 #include "LidDropIn.h"
 #include "PowerCommand.h"
+#include "ToolOutput.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,16 +28,8 @@ const QString systemBusAddress = QStringLiteral("unix:path=/run/dbus/system_bus_
 
 int fail(const QString &line)
 {
-    std::fprintf(stderr, "pmset: %s\n", qUtf8Printable(line));
+    ToolOutput::printLine(QStringLiteral("pmset: ") + line);
     return failedStatus;
-}
-
-QDBusMessage call(const QString &service, const QString &path, const QString &interface,
-                  const QString &method, const QVariantList &arguments)
-{
-    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
-    message.setArguments(arguments);
-    return message;
 }
 
 int sleepNow()
@@ -45,7 +37,7 @@ int sleepNow()
     const QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return fail(QStringLiteral("kein Systembus (%1)").arg(bus.lastError().message()));
-    const QDBusMessage reply = bus.call(call(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+    const QDBusMessage reply = bus.call(ToolDBus::methodCall(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
                                              QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Suspend"),
                                              {false}));
     if (reply.type() == QDBusMessage::ErrorMessage)
@@ -60,7 +52,7 @@ int reloadLogind()
     const QDBusConnection bus = QDBusConnection::connectToBus(systemBusAddress, QStringLiteral("pmset"));
     if (!bus.isConnected())
         return fail(QStringLiteral("Einstellung geschrieben, aber kein Systembus zum Neuladen (%1)").arg(bus.lastError().message()));
-    const QDBusMessage reply = bus.call(call(QStringLiteral("org.freedesktop.systemd1"), QStringLiteral("/org/freedesktop/systemd1"),
+    const QDBusMessage reply = bus.call(ToolDBus::methodCall(QStringLiteral("org.freedesktop.systemd1"), QStringLiteral("/org/freedesktop/systemd1"),
                                              QStringLiteral("org.freedesktop.systemd1.Manager"), QStringLiteral("KillUnit"),
                                              {QStringLiteral("systemd-logind.service"), QStringLiteral("main"), int(SIGHUP)}));
     if (reply.type() == QDBusMessage::ErrorMessage)
@@ -86,7 +78,7 @@ int main(int argc, char *argv[])
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
     const std::optional<PowerCommand> command = PowerCommandParser::parse(arguments);
     if (!command) {
-        std::fprintf(stderr, "pmset: erlaubt sind nur »pmset sleepnow« und »pmset -a disablesleep 1|0«\n");
+        ToolOutput::printLine(QStringLiteral("pmset: erlaubt sind nur »pmset sleepnow« und »pmset -a disablesleep 1|0«"));
         return badArgumentsStatus;
     }
     if (*command == PowerCommand::sleepNow) {
@@ -95,7 +87,7 @@ int main(int argc, char *argv[])
     }
 
     if (::geteuid() != 0) {
-        std::fprintf(stderr, "pmset: -a disablesleep braucht Administratorrechte (über pkexec)\n");
+        ToolOutput::printLine(QStringLiteral("pmset: -a disablesleep braucht Administratorrechte (über pkexec)"));
         return failedStatus;
     }
     // Nothing from the caller's environment reaches the code that runs as root.

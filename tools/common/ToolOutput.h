@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDBusMessage>
+#include <QString>
+#include <QVariantList>
+
+// What both system tools share: their one-line messages and their D-Bus method calls.
+namespace ToolOutput {
+
+// Writes one line to standard error at once (the caller may die right after).
+void printLine(const QString &line);
+
+}
+
+namespace ToolDBus {
+
+QDBusMessage methodCall(const QString &service, const QString &path, const QString &interface,
+                        const QString &method, const QVariantList &arguments = {});
+
+}
