@@ -13,7 +13,6 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 class ChildProcess;
 namespace LidSleep { struct Outcome; }
