@@ -1,4 +1,7 @@
+#include "FakeGnomeSessionManager.h"
 #include "FakeLogind.h"
+#include "FakePortal.h"
+#include "FakePowerManagement.h"
 #include "FakeScreenSaver.h"
 #include "PrivateBus.h"
 #include "ToolRun.h"
@@ -56,12 +59,17 @@ private slots:
     void missingBusCostsOneLinePerLock_data();
     void missingBusCostsOneLinePerLock();
     void refusedLockCostsOneLineAndTheRunGoesOn();
+    void desktopRoutesAreTriedInOrderAndReleased_data();
+    void desktopRoutesAreTriedInOrderAndReleased();
 
 private:
+    enum class DesktopLocks { asked, held };
     std::unique_ptr<QProcess> startTool(const QStringList &arguments,
                                         const QProcessEnvironment &environment);
     std::unique_ptr<QProcess> startTool(const QStringList &arguments);
     void verifyAllReleased();
+    bool serveDesktop(const QStringList &services);
+    QStringList desktopLocks(DesktopLocks which) const;
 
     PrivateBus systemBus;
     PrivateBus sessionBus;
@@ -69,6 +77,9 @@ private:
     QDBusConnection sessionConnection{QString()};
     std::unique_ptr<FakeLogind> logind;
     std::unique_ptr<FakeScreenSaver> screenSaver;
+    std::unique_ptr<FakePortal> portal;
+    std::unique_ptr<FakeGnomeSessionManager> sessionManager;
+    std::unique_ptr<FakePowerManagement> powerManagement;
 };
 
 void TestCaffeinate::initTestCase()
@@ -94,6 +105,9 @@ void TestCaffeinate::cleanup()
 {
     logind.reset();
     screenSaver.reset();
+    portal.reset();
+    sessionManager.reset();
+    powerManagement.reset();
 }
 
 std::unique_ptr<QProcess> TestCaffeinate::startTool(const QStringList &arguments, const QProcessEnvironment &environment)
@@ -114,6 +128,55 @@ void TestCaffeinate::verifyAllReleased()
 {
     QTRY_COMPARE(logind->heldLocks(), QStringList());
     QTRY_COMPARE(screenSaver->activeInhibitions().size(), 0);
+}
+
+// The desktop's services the names list, and no others on the session bus.
+bool TestCaffeinate::serveDesktop(const QStringList &services)
+{
+    if (!services.contains(u"screen saver"_s))
+        screenSaver.reset();
+    if (services.contains(u"portal"_s) || services.contains(u"refusing portal"_s)) {
+        portal = std::make_unique<FakePortal>(sessionConnection);
+        if (services.contains(u"refusing portal"_s))
+            portal->setRefusal(u"Inhibiting is not supported here"_s);
+    }
+    if (services.contains(u"session manager"_s))
+        sessionManager = std::make_unique<FakeGnomeSessionManager>(sessionConnection);
+    if (services.contains(u"power management"_s))
+        powerManagement = std::make_unique<FakePowerManagement>(sessionConnection);
+    return (!portal || portal->isRegistered()) && (!sessionManager || sessionManager->isRegistered())
+        && (!powerManagement || powerManagement->isRegistered());
+}
+
+// What the desktop was asked for ("portal 8", "session manager 4", "screen saver",
+// "power management"; " refused" marks a refusal), or what it still holds; sorted.
+QStringList TestCaffeinate::desktopLocks(DesktopLocks which) const
+{
+    const bool all = which == DesktopLocks::asked;
+    QStringList locks;
+    if (portal) {
+        for (const FakePortal::Inhibition &inhibition : portal->inhibitions()) {
+            if (all || (!inhibition.refused && !inhibition.closed))
+                locks.append(u"portal %1%2"_s.arg(inhibition.flags).arg(inhibition.refused ? u" refused"_s : QString()));
+        }
+    }
+    if (sessionManager) {
+        for (const FakeGnomeSessionManager::Inhibitor &inhibitor : sessionManager->inhibitors())
+            if (all || !inhibitor.released)
+                locks.append(u"session manager %1"_s.arg(inhibitor.flags));
+    }
+    if (powerManagement) {
+        for (const FakePowerManagement::Inhibitor &inhibitor : powerManagement->inhibitors())
+            if (all || !inhibitor.released)
+                locks.append(u"power management"_s);
+    }
+    if (screenSaver) {
+        const qsizetype count = all ? screenSaver->inhibitCalls() : screenSaver->activeInhibitions().size();
+        for (qsizetype index = 0; index < count; ++index)
+            locks.append(u"screen saver"_s);
+    }
+    locks.sort();
+    return locks;
 }
 
 void TestCaffeinate::badArgumentsEndAtOnce_data()
@@ -366,6 +429,80 @@ void TestCaffeinate::refusedLockCostsOneLineAndTheRunGoesOn()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().contains(u"org.freedesktop.login1"_s), qPrintable(lines.first()));
     QTRY_COMPARE(screenSaver->activeInhibitions().size(), 0);
+}
+
+void TestCaffeinate::desktopRoutesAreTriedInOrderAndReleased_data()
+{
+    QTest::addColumn<QStringList>("services");
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QStringList>("notTaken");
+    const QString sleepLock = u"Ruhezustand (Arbeitsumgebung)"_s;
+    const QString screenLock = u"Bildschirm (Arbeitsumgebung)"_s;
+    QTest::newRow("portal first: suspend flag 4 for -i, idle flag 8 for -d")
+        << QStringList{u"portal"_s, u"session manager"_s, u"screen saver"_s, u"power management"_s} << u"-di"_s
+        << QStringList{u"portal 4"_s, u"portal 8"_s} << QStringList{};
+    QTest::newRow("no portal: GNOME's session manager for -i")
+        << QStringList{u"session manager"_s, u"power management"_s} << u"-i"_s
+        << QStringList{u"session manager 4"_s} << QStringList{};
+    QTest::newRow("power manager last for -i")
+        << QStringList{u"power management"_s} << u"-i"_s << QStringList{u"power management"_s} << QStringList{};
+    QTest::newRow("power manager does not keep the screen on for -d")
+        << QStringList{u"power management"_s} << u"-d"_s << QStringList{} << QStringList{screenLock};
+    QTest::newRow("refusing portal: next route for each")
+        << QStringList{u"refusing portal"_s, u"session manager"_s, u"screen saver"_s} << u"-di"_s
+        << QStringList{u"portal 4 refused"_s, u"portal 8 refused"_s, u"session manager 4"_s, u"screen saver"_s}
+        << QStringList{};
+    QTest::newRow("none of them: one line per lock")
+        << QStringList{} << u"-di"_s << QStringList{} << QStringList{sleepLock, screenLock};
+}
+
+void TestCaffeinate::desktopRoutesAreTriedInOrderAndReleased()
+{
+    QFETCH(QStringList, services);
+    QFETCH(QString, flags);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, notTaken);
+    QVERIFY(serveDesktop(services));
+    asked.sort();
+    QStringList held;
+    for (const QString &lock : std::as_const(asked))
+        if (!lock.endsWith(u" refused"_s))
+            held.append(lock);
+
+    const auto tool = startTool({flags, u"-t"_s, u"1"_s});
+    QTRY_COMPARE(desktopLocks(DesktopLocks::held), held);
+    QVERIFY(waitForEnd(*tool));
+    QCOMPARE(tool->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool->exitCode(), 0);
+
+    // Given back by the tool's own calls: these fakes keep what a vanished client held.
+    QTRY_COMPARE(desktopLocks(DesktopLocks::held), QStringList());
+    QCOMPARE(desktopLocks(DesktopLocks::asked), asked);
+    if (screenSaver)
+        QCOMPARE(screenSaver->unInhibitCalls(), screenSaver->inhibitCalls());
+
+    if (portal) {
+        for (const FakePortal::Inhibition &inhibition : portal->inhibitions()) {
+            QCOMPARE(inhibition.window, QString());
+            QVERIFY(!inhibition.reason.isEmpty());
+        }
+    }
+    if (sessionManager) {
+        for (const FakeGnomeSessionManager::Inhibitor &inhibitor : sessionManager->inhibitors()) {
+            QCOMPARE(inhibitor.toplevelXid, 0u);
+            QVERIFY(!inhibitor.appId.isEmpty() && !inhibitor.reason.isEmpty());
+        }
+    }
+    if (powerManagement) {
+        for (const FakePowerManagement::Inhibitor &inhibitor : powerManagement->inhibitors())
+            QVERIFY(!inhibitor.application.isEmpty() && !inhibitor.reason.isEmpty());
+    }
+
+    const QStringList lines = errorLines(*tool);
+    QCOMPARE(lines.size(), notTaken.size());
+    for (const QString &lock : std::as_const(notTaken))
+        QVERIFY2(lines.filter(lock).size() == 1, qPrintable(lines.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(TestCaffeinate)

@@ -1,7 +1,10 @@
 #include "FakeLogind.h"
+#include "FakeSystemdManager.h"
 #include "LidDropIn.h"
+#include "LogindReload.h"
 #include "PowerCommand.h"
 #include "PrivateBus.h"
+#include "ServiceThread.h"
 #include "ToolRun.h"
 
 #include <QDir>
@@ -10,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 #include <unistd.h>
 
@@ -77,6 +81,10 @@ private slots:
     void dropInRemovalTakesOnlyTheLink();
     void dropInRefusesALinkedFolder();
     void dropInNeedsTheSystemdFolder();
+
+    void logindReloadIsSighupThroughSystemd_data();
+    void logindReloadIsSighupThroughSystemd();
+    void logindReloadWithoutBus();
 
 private:
     QTemporaryDir makeRoot();
@@ -303,6 +311,45 @@ void TestPmset::dropInNeedsTheSystemdFolder()
     QVERIFY(error.has_value());
     QVERIFY2(error->contains(u"etc"_s), qPrintable(*error));
     QVERIFY(!QFileInfo::exists(root.path() + u"/etc"_s));
+}
+
+void TestPmset::logindReloadIsSighupThroughSystemd_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("accepted") << QString();
+    QTest::newRow("refused") << u"Access denied"_s;
+}
+
+void TestPmset::logindReloadIsSighupThroughSystemd()
+{
+    QFETCH(QString, refusal);
+    // The call blocks, so systemd answers from a thread of its own.
+    ServiceThread services(systemBus);
+    FakeSystemdManager *systemd = services.add<FakeSystemdManager>();
+    QVERIFY(systemd);
+    if (!refusal.isEmpty())
+        services.run([&] { systemd->setKillUnitRefusal(refusal); });
+
+    const std::optional<QString> reason = LogindReload::request(systemConnection);
+    const QList<FakeSystemdManager::KillUnitCall> calls = services.run([&] { return systemd->killUnitCalls(); });
+    QCOMPARE(calls, (QList<FakeSystemdManager::KillUnitCall>{{u"systemd-logind.service"_s, u"main"_s, SIGHUP}}));
+    if (refusal.isEmpty()) {
+        QCOMPARE(reason, std::nullopt);
+    } else {
+        // The tool prints this one line and ends with status 1.
+        QVERIFY(reason.has_value());
+        QVERIFY2(reason->contains(refusal) && !reason->contains(u'\n'), qPrintable(*reason));
+    }
+}
+
+void TestPmset::logindReloadWithoutBus()
+{
+    const QString name = u"nowhere"_s;
+    const std::optional<QString> reason
+        = LogindReload::request(QDBusConnection::connectToBus(u"unix:path=/nonexistent/kavenluft-system"_s, name));
+    QDBusConnection::disconnectFromBus(name);
+    QVERIFY(reason.has_value());
+    QVERIFY2(reason->contains(u"Systembus"_s) && !reason->contains(u'\n'), qPrintable(*reason));
 }
 
 QTEST_GUILESS_MAIN(TestPmset)

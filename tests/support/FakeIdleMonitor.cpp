@@ -1,21 +1,9 @@
 #include "FakeIdleMonitor.h"
 
-namespace {
-const QString service = QStringLiteral("org.gnome.Mutter.IdleMonitor");
-const QString objectPath = QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core");
-}
-
 FakeIdleMonitor::FakeIdleMonitor(QDBusConnection bus, qulonglong idleMilliseconds, QObject *parent)
     : QObject(parent)
-    , bus(bus)
     , idleMilliseconds(idleMilliseconds)
+    , registration(bus, QStringLiteral("org.gnome.Mutter.IdleMonitor"), QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
+                   this, QDBusConnection::ExportScriptableSlots)
 {
-    registered = bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots)
-        && bus.registerService(service);
-}
-
-FakeIdleMonitor::~FakeIdleMonitor()
-{
-    bus.unregisterService(service);
-    bus.unregisterObject(objectPath);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusRegistration.h"
+
 #include <QDBusConnection>
 #include <QObject>
 
@@ -10,15 +12,13 @@ class FakeIdleMonitor : public QObject
     Q_CLASSINFO("D-Bus Interface", "org.gnome.Mutter.IdleMonitor")
 public:
     FakeIdleMonitor(QDBusConnection bus, qulonglong idleMilliseconds, QObject *parent = nullptr);
-    ~FakeIdleMonitor() override;
 
-    bool isRegistered() const { return registered; }
+    bool isRegistered() const { return registration.isRegistered(); }
 
 public slots:
     Q_SCRIPTABLE qulonglong GetIdletime() const { return idleMilliseconds; }
 
 private:
-    QDBusConnection bus;
-    bool registered = false;
     const qulonglong idleMilliseconds;
+    BusRegistration registration;
 };

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 namespace {
-const QString service = QStringLiteral("org.freedesktop.login1");
 const QString objectPath = QStringLiteral("/org/freedesktop/login1");
 }
 
@@ -28,19 +27,13 @@ struct FakeLogind::Held
 
 FakeLogind::FakeLogind(QDBusConnection bus, QObject *parent)
     : QObject(parent)
-    , bus(bus)
+    , registration(bus, QStringLiteral("org.freedesktop.login1"), objectPath, this,
+                   QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableProperties)
 {
-    registered = bus.registerObject(objectPath, this,
-                                    QDBusConnection::ExportScriptableSlots
-                                        | QDBusConnection::ExportScriptableProperties)
-        && bus.registerService(service);
 }
 
-FakeLogind::~FakeLogind()
-{
-    bus.unregisterService(service);
-    bus.unregisterObject(objectPath);
-}
+// Defined here, where Held is complete.
+FakeLogind::~FakeLogind() = default;
 
 QList<FakeLogind::Inhibitor> FakeLogind::inhibitors() const
 {
@@ -97,5 +90,5 @@ void FakeLogind::announceSleep(bool goingToSleep)
     QDBusMessage signal = QDBusMessage::createSignal(
         objectPath, QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
     signal << goingToSleep;
-    bus.send(signal);
+    registration.bus().send(signal);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusRegistration.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusUnixFileDescriptor>
@@ -45,7 +47,7 @@ public:
     ~FakeLogind() override;
 
     // False when the name or the object could not be registered.
-    bool isRegistered() const { return registered; }
+    bool isRegistered() const { return registration.isRegistered(); }
 
     // Every Inhibit call so far, in order, each marked once its descriptor was closed.
     QList<Inhibitor> inhibitors() const;
@@ -74,10 +76,9 @@ public slots:
 private:
     struct Held;
 
-    QDBusConnection bus;
-    bool registered = false;
     std::vector<std::unique_ptr<Held>> held;
     std::optional<QString> suspendRefusal;
     QList<bool> suspends;
     LidSwitch lidSwitch;
+    BusRegistration registration;
 };

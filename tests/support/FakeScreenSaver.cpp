@@ -13,20 +13,10 @@ FakeScreenSaver::FakeScreenSaver(QDBusConnection bus, QObject *parent)
 
 FakeScreenSaver::FakeScreenSaver(QDBusConnection bus, QString serviceName, QString path, QObject *parent)
     : QObject(parent)
-    , bus(bus)
-    , service(std::move(serviceName))
-    , objectPath(std::move(path))
     , clients(new QDBusServiceWatcher(QString(), bus, QDBusServiceWatcher::WatchForUnregistration, this))
+    , registration(bus, std::move(serviceName), std::move(path), this, QDBusConnection::ExportScriptableSlots)
 {
     connect(clients, &QDBusServiceWatcher::serviceUnregistered, this, &FakeScreenSaver::dropClient);
-    registered = bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots)
-        && bus.registerService(service);
-}
-
-FakeScreenSaver::~FakeScreenSaver()
-{
-    bus.unregisterService(service);
-    bus.unregisterObject(objectPath);
 }
 
 uint FakeScreenSaver::Inhibit(const QString &application, const QString &reason)

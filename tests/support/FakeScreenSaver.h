@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusRegistration.h"
+
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QMap>
@@ -25,9 +27,8 @@ public:
     };
 
     explicit FakeScreenSaver(QDBusConnection bus, QObject *parent = nullptr);
-    ~FakeScreenSaver() override;
 
-    bool isRegistered() const { return registered; }
+    bool isRegistered() const { return registration.isRegistered(); }
     // Inhibitions neither given back nor dropped with their client.
     QList<Inhibition> activeInhibitions() const { return active.values(); }
     int inhibitCalls() const { return inhibitCount; }
@@ -55,11 +56,7 @@ protected:
 private:
     void dropClient(const QString &owner);
 
-    QDBusConnection bus;
-    const QString service;
-    const QString objectPath;
     QDBusServiceWatcher *clients = nullptr;
-    bool registered = false;
     QMap<uint, Inhibition> active;
     uint nextCookie = 1;
     int inhibitCount = 0;
@@ -68,6 +65,7 @@ private:
     bool screenSaverActive = false;
     QList<bool> setActives;
     uint idleMilliseconds = 0;
+    BusRegistration registration;
 };
 
 // GNOME's own screen saver: GetActive and SetActive under org.gnome.ScreenSaver.

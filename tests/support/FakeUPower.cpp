@@ -1,21 +1,9 @@
 #include "FakeUPower.h"
 
-namespace {
-const QString service = QStringLiteral("org.freedesktop.UPower");
-const QString objectPath = QStringLiteral("/org/freedesktop/UPower");
-}
-
 FakeUPower::FakeUPower(QDBusConnection bus, bool lidIsPresent, QObject *parent)
     : QObject(parent)
-    , bus(bus)
     , hasLid(lidIsPresent)
+    , registration(bus, QStringLiteral("org.freedesktop.UPower"), QStringLiteral("/org/freedesktop/UPower"), this,
+                   QDBusConnection::ExportScriptableProperties)
 {
-    registered = bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableProperties)
-        && bus.registerService(service);
-}
-
-FakeUPower::~FakeUPower()
-{
-    bus.unregisterService(service);
-    bus.unregisterObject(objectPath);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusRegistration.h"
+
 #include <QDBusConnection>
 #include <QObject>
 
@@ -11,13 +13,11 @@ class FakeUPower : public QObject
     Q_PROPERTY(bool LidIsPresent READ lidIsPresent)
 public:
     FakeUPower(QDBusConnection bus, bool lidIsPresent, QObject *parent = nullptr);
-    ~FakeUPower() override;
 
-    bool isRegistered() const { return registered; }
+    bool isRegistered() const { return registration.isRegistered(); }
     bool lidIsPresent() const { return hasLid; }
 
 private:
-    QDBusConnection bus;
-    bool registered = false;
     const bool hasLid;
+    BusRegistration registration;
 };

@@ -2,17 +2,8 @@
 
 #include <utility>
 
-SilentService::SilentService(QDBusConnection bus, QString serviceName, QString path, QObject *parent)
+SilentService::SilentService(QDBusConnection bus, QString service, QString objectPath, QObject *parent)
     : QDBusVirtualObject(parent)
-    , bus(bus)
-    , service(std::move(serviceName))
-    , objectPath(std::move(path))
+    , registration(bus, std::move(service), std::move(objectPath), this)
 {
-    registered = bus.registerVirtualObject(objectPath, this) && bus.registerService(service);
-}
-
-SilentService::~SilentService()
-{
-    bus.unregisterService(service);
-    bus.unregisterObject(objectPath);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BusRegistration.h"
+
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
 
@@ -9,16 +11,12 @@ class SilentService : public QDBusVirtualObject
     Q_OBJECT
 public:
     SilentService(QDBusConnection bus, QString service, QString objectPath, QObject *parent = nullptr);
-    ~SilentService() override;
 
-    bool isRegistered() const { return registered; }
+    bool isRegistered() const { return registration.isRegistered(); }
 
     bool handleMessage(const QDBusMessage &, const QDBusConnection &) override { return true; }
     QString introspect(const QString &) const override { return {}; }
 
 private:
-    QDBusConnection bus;
-    const QString service;
-    const QString objectPath;
-    bool registered = false;
+    BusRegistration registration;
 };

@@ -85,7 +85,13 @@ void KeepAwakeLocks::take(const Invocation &invocation)
                               QStringLiteral("org.gnome.SessionManager"), QStringLiteral("Inhibit"),
                               {who, 0u, why, gnomeInhibitSuspend}),
                          cookieRelease(QStringLiteral("org.gnome.SessionManager"), QStringLiteral("/org/gnome/SessionManager"),
-                                       QStringLiteral("org.gnome.SessionManager"), QStringLiteral("Uninhibit"))}});
+                                       QStringLiteral("org.gnome.SessionManager"), QStringLiteral("Uninhibit"))},
+                        // The power manager's inhibition stops its automatic suspend only; the screen may still blank.
+                        {QStringLiteral("org.freedesktop.PowerManagement"),
+                         ToolDBus::methodCall(QStringLiteral("org.freedesktop.PowerManagement"), QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
+                              QStringLiteral("org.freedesktop.PowerManagement.Inhibit"), QStringLiteral("Inhibit"), {who, why}),
+                         cookieRelease(QStringLiteral("org.freedesktop.PowerManagement"), QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
+                                       QStringLiteral("org.freedesktop.PowerManagement.Inhibit"), QStringLiteral("UnInhibit"))}});
     }
     if (invocation.holds(u's'))
         inhibitLogind(QStringLiteral("sleep"), QStringLiteral("Ruhezustand (logind)"));
@@ -96,12 +102,7 @@ void KeepAwakeLocks::take(const Invocation &invocation)
                          ToolDBus::methodCall(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
                               QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("Inhibit"), {who, why}),
                          cookieRelease(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                       QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("UnInhibit"))},
-                        {QStringLiteral("org.freedesktop.PowerManagement"),
-                         ToolDBus::methodCall(QStringLiteral("org.freedesktop.PowerManagement"), QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
-                              QStringLiteral("org.freedesktop.PowerManagement.Inhibit"), QStringLiteral("Inhibit"), {who, why}),
-                         cookieRelease(QStringLiteral("org.freedesktop.PowerManagement"), QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
-                                       QStringLiteral("org.freedesktop.PowerManagement.Inhibit"), QStringLiteral("UnInhibit"))}});
+                                       QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("UnInhibit"))}});
     }
     // -m: Linux has no disk idle inhibitor; the flag is accepted and holds nothing.
     if (invocation.flags.contains(u'u'))

@@ -7,6 +7,7 @@
 // pkexec's own "dismissed" and "not authorised".
 
 #include "LidDropIn.h"
+#include "LogindReload.h"
 #include "PowerCommand.h"
 #include "ToolOutput.h"
 
@@ -14,7 +15,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 
-#include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,21 +45,6 @@ int sleepNow()
     return 0;
 }
 
-// logind re-reads logind.conf and its drop-ins on SIGHUP; systemd delivers it to the
-// service's main process, so no process ID is looked up by hand.
-int reloadLogind()
-{
-    const QDBusConnection bus = QDBusConnection::connectToBus(systemBusAddress, QStringLiteral("pmset"));
-    if (!bus.isConnected())
-        return fail(QStringLiteral("Einstellung geschrieben, aber kein Systembus zum Neuladen (%1)").arg(bus.lastError().message()));
-    const QDBusMessage reply = bus.call(ToolDBus::methodCall(QStringLiteral("org.freedesktop.systemd1"), QStringLiteral("/org/freedesktop/systemd1"),
-                                             QStringLiteral("org.freedesktop.systemd1.Manager"), QStringLiteral("KillUnit"),
-                                             {QStringLiteral("systemd-logind.service"), QStringLiteral("main"), int(SIGHUP)}));
-    if (reply.type() == QDBusMessage::ErrorMessage)
-        return fail(QStringLiteral("Einstellung geschrieben, aber logind liest sie nicht neu: %1").arg(reply.errorMessage()));
-    return 0;
-}
-
 int changeLidSleep(bool prevented)
 {
     const std::optional<QString> error = prevented ? LidDropIn::write(QStringLiteral("/"))
@@ -68,7 +53,10 @@ int changeLidSleep(bool prevented)
         return fail(QStringLiteral("%1 %2: %3").arg(LidDropIn::path(QStringLiteral("/")),
                                                     prevented ? QStringLiteral("nicht geschrieben") : QStringLiteral("nicht entfernt"),
                                                     *error));
-    return reloadLogind();
+    if (const std::optional<QString> reason = LogindReload::request(
+            QDBusConnection::connectToBus(systemBusAddress, QStringLiteral("pmset"))))
+        return fail(*reason);
+    return 0;
 }
 
 }
