@@ -69,7 +69,9 @@ constexpr double windowAccelerationRest = 40;
 constexpr double pointVelocityRest = 1.5;
 constexpr double pointRest = 0.4;
 
-constexpr std::chrono::milliseconds tickInterval{16}; // 60 Hz, rounded to whole milliseconds
+// 60 Hz in the whole milliseconds QTimer takes: 16 rather than 17, so that no display frame
+// goes without a step; each step uses the time that really passed.
+constexpr std::chrono::milliseconds tickInterval{16};
 constexpr double shortestTick = 0.001;
 constexpr double longestTick = 1.0 / 30;
 constexpr int calmTicksBeforeRest = 16;
