@@ -156,7 +156,7 @@ CaffeinateController::Ending CaffeinateController::ending(const ChildProcess& pr
     if (session.waitPID && processGone(*session.waitPID)) {
         const QString name = session.waitName.value_or(QStringLiteral("Prozess"));
         return {Kind::success,
-                QStringLiteral("%1 (PID %2) wurde beendet – %3").arg(name).arg(*session.waitPID).arg(lidNote()), true};
+                QStringLiteral("%1 (PID %2) wurde beendet – %3").arg(name, QString::number(*session.waitPID), lidNote()), true};
     }
     if (session.endsAt && m_platform.now().msecsTo(*session.endsAt) <= endToleranceMSecs)
         return {Kind::success, QStringLiteral("Zeit abgelaufen – %1").arg(lidNote()), true};

@@ -81,12 +81,12 @@ void EventLog::flushOutput()
 
 void EventLog::clearLog()
 {
-    if (m_entries.empty())
-        return;
+    const bool hadEntries = !m_entries.empty();
     beginResetModel();
     m_entries.clear();
     endResetModel();
-    emit countChanged();
+    if (hadEntries)
+        emit countChanged();
 }
 
 QList<LogEntry> EventLog::entries() const

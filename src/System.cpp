@@ -184,7 +184,7 @@ std::optional<QString> setPrevented(const QString& pkexecPath, const QString& pm
                      [printed](const QString& text) { *printed += text; });
     if (std::optional<QString> error = process->start(
             pkexecPath, QStringList{toolPath(pmsetPath, prevented)} + toolArguments(prevented),
-            ChildProcess::OutputMode::capture)) {
+            ChildProcess::OutputMode::captureErrors)) {
         delete process;
         return error;
     }

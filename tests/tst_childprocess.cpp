@@ -162,6 +162,7 @@ void ChildProcessTest::givesTheChildOnlyTheStandardStreams_data()
     QTest::addColumn<ChildProcess::OutputMode>("mode");
     QTest::addColumn<QString>("output");
     QTest::newRow("capture") << ChildProcess::OutputMode::capture << u"pipe pipe"_s;
+    QTest::newRow("errors only") << ChildProcess::OutputMode::captureErrors << u"/dev/null pipe"_s;
     QTest::newRow("discard") << ChildProcess::OutputMode::discard << u"/dev/null /dev/null"_s;
 }
 

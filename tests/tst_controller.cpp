@@ -265,10 +265,19 @@ void ControllerTest::waitedProcessEnds()
     QVERIFY(c.session());
     QCOMPARE(c.session()->waitName, QStringLiteral("sleep"));
     const qint64 pid = waited.processId();
+    // A desktop application's name may hold anything, placeholders included.
+    ProcessLookup::setApplicationNameResolver([pid](qint32 of) {
+        return of == pid ? std::optional(QStringLiteral("Editor %1")) : std::nullopt;
+    });
+    c.stop();
+    QVERIFY(f->waitForIdle());
+    c.start();
+    ProcessLookup::setApplicationNameResolver({});
+    QCOMPARE(c.session()->waitName, QStringLiteral("Editor %1"));
     waited.kill();
     waited.waitForFinished();
     QVERIFY(f->waitForIdle());
-    QCOMPARE(texts(c.log()).last(), QStringLiteral("sleep (PID %1) wurde beendet – %2").arg(pid).arg(lidOff));
+    QCOMPARE(texts(c.log()).last(), "Editor %1 (PID " + QString::number(pid) + ") wurde beendet – " + lidOff);
     QCOMPARE(c.log()->entries().last().kind, Kind::success);
 }
 

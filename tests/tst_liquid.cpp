@@ -61,6 +61,7 @@ private slots:
     void freshGeometry_data();
     void freshGeometry();
     void freshModelRests();
+    void openingFlingsTheLowerHalfAndClosingSplashes();
 
     void reduceMotionReachesTargetOnNextTick();
     void reduceMotionIgnoresImpulsesAndDrags();
@@ -127,6 +128,23 @@ void LiquidTest::freshModelRests()
     QVERIFY(std::abs(model.cosines()[right] - 1) < 1e-12);
     QCOMPARE(model.lag()[top], 1.5);
     QVERIFY(std::abs(model.lag()[bottom] - 0.6) < 1e-12);
+}
+
+void LiquidTest::openingFlingsTheLowerHalfAndClosingSplashes()
+{
+    Rig rig;
+    rig.model.setOpen(true);
+    QVERIFY(rig.model.isRunning());
+    QCOMPARE(rig.model.velocity()[bottom], 160.0);
+    QVERIFY(std::abs(rig.model.velocity()[right]) < 1e-9);
+    QCOMPARE(rig.model.velocity()[top], 0.0);
+
+    rig.model.setOpen(true);
+    QCOMPARE(rig.model.velocity()[bottom], 160.0);
+
+    rig.model.setOpen(false);
+    QCOMPARE(rig.model.velocity()[bottom], 40.0);
+    QCOMPARE(rig.model.velocity()[top], 0.0);
 }
 
 void LiquidTest::reduceMotionReachesTargetOnNextTick()

@@ -137,7 +137,8 @@ std::optional<QString> ChildProcess::start(const QString& program, const QString
         return describe(EALREADY);
 
     int pipeFds[2] = {-1, -1};
-    if (mode == OutputMode::capture && pipe2(pipeFds, O_CLOEXEC) != 0)
+    const bool reads = mode != OutputMode::discard;
+    if (reads && pipe2(pipeFds, O_CLOEXEC) != 0)
         return describe(errno);
     const int readEnd = pipeFds[0];
     const int writeEnd = pipeFds[1];
@@ -147,6 +148,10 @@ std::optional<QString> ChildProcess::start(const QString& program, const QString
     if (mode == OutputMode::capture) {
         plan.check(posix_spawn_file_actions_adddup2(&plan.actions, writeEnd, STDOUT_FILENO));
         plan.check(posix_spawn_file_actions_adddup2(&plan.actions, writeEnd, STDERR_FILENO));
+    } else if (mode == OutputMode::captureErrors) {
+        plan.check(posix_spawn_file_actions_adddup2(&plan.actions, writeEnd, STDERR_FILENO));
+        plan.check(posix_spawn_file_actions_addopen(&plan.actions, STDOUT_FILENO, "/dev/null",
+                                                    O_WRONLY, 0));
     } else {
         plan.check(posix_spawn_file_actions_addopen(&plan.actions, STDOUT_FILENO, "/dev/null",
                                                     O_WRONLY, 0));
@@ -177,10 +182,10 @@ std::optional<QString> ChildProcess::start(const QString& program, const QString
     if (plan.error == 0)
         plan.error = posix_spawn(&pid, argv.front(), &plan.actions, &plan.attributes, argv.data(),
                                  environ);
-    if (mode == OutputMode::capture)
+    if (reads)
         close(writeEnd);
     if (plan.error != 0) {
-        if (mode == OutputMode::capture)
+        if (reads)
             close(readEnd);
         return describe(plan.error);
     }
@@ -192,7 +197,7 @@ std::optional<QString> ChildProcess::start(const QString& program, const QString
         const int error = errno;
         if (::kill(pid, SIGKILL) == 0)
             waitpid(pid, nullptr, 0);
-        if (mode == OutputMode::capture)
+        if (reads)
             close(readEnd);
         return describe(error);
     }
@@ -202,7 +207,7 @@ std::optional<QString> ChildProcess::start(const QString& program, const QString
     m_exitNotifier = std::make_unique<QSocketNotifier>(qintptr(processFd), QSocketNotifier::Read);
     connect(m_exitNotifier.get(), &QSocketNotifier::activated, this, &ChildProcess::handleExit);
 
-    if (mode == OutputMode::capture) {
+    if (reads) {
         fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) | O_NONBLOCK);
         m_outputFd = readEnd;
         m_outputNotifier = std::make_unique<QSocketNotifier>(qintptr(readEnd), QSocketNotifier::Read);

@@ -20,7 +20,9 @@ class ChildProcess : public QObject {
     Q_OBJECT
 
 public:
-    enum class OutputMode { capture, discard };
+    // capture: standard output and error share the pipe that is read; captureErrors: only
+    // standard error is read, standard output goes to the null device; discard: both go there.
+    enum class OutputMode { capture, captureErrors, discard };
     Q_ENUM(OutputMode)
 
     explicit ChildProcess(QObject* parent = nullptr);
