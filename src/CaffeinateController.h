@@ -181,6 +181,8 @@ private:
     // Checks up to `checksLeft` more times, 0.2 s apart, whether the system shows `to`.
     void awaitLidValue(bool to, int checksLeft);
     void reportLidChange(bool to);
+    // Reads the switch again and frees it for the next request.
+    void finishLidChange();
 
     void startMonitoring();
     void stopMonitoring();

@@ -71,8 +71,7 @@ void CaffeinateController::didChangeLid(bool to, const LidSleep::Outcome& outcom
         awaitLidValue(to, lidChecks);
         return;
     }
-    refreshLid();
-    setChangingLid(false);
+    finishLidChange();
 }
 
 // logind's properties have no change signal, so the new value is polled for without blocking.
@@ -104,6 +103,12 @@ void CaffeinateController::reportLidChange(bool to)
     } else {
         m_log.append(LogEntry::Kind::success, QStringLiteral("Zugeklappt schläft der Mac wieder ein."));
     }
+    // The switch was read just above; the main thread has not let anything change it since.
+    setChangingLid(false);
+}
+
+void CaffeinateController::finishLidChange()
+{
     refreshLid();
     setChangingLid(false);
 }

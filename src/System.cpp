@@ -122,22 +122,37 @@ QString commandLine(const QStringList& arguments)
 
 } // namespace Shell
 
-namespace SystemSleep {
+namespace {
 
-std::optional<QString> now(const QString& toolPath, std::function<void(int status)> completion)
+// Runs a system command once: the completion receives its exit status (or the number of the
+// signal that ended it) and what it printed in `mode`; the process object goes by itself.
+std::optional<QString> runOnce(const QString& program, const QStringList& arguments, ChildProcess::OutputMode mode,
+                               std::function<void(int status, const QString& printed)> completion)
 {
     auto* process = new ChildProcess(QCoreApplication::instance());
-    if (std::optional<QString> error = process->start(toolPath, {u"sleepnow"_s},
-                                                      ChildProcess::OutputMode::discard)) {
+    auto printed = std::make_shared<QString>();
+    QObject::connect(process, &ChildProcess::outputReceived, process,
+                     [printed](const QString& text) { *printed += text; });
+    if (std::optional<QString> error = process->start(program, arguments, mode)) {
         delete process;
         return error;
     }
     QObject::connect(process, &ChildProcess::finished, process,
-                     [process, completion = std::move(completion)] {
+                     [process, printed, completion = std::move(completion)] {
                          process->deleteLater();
-                         completion(process->terminationStatus());
+                         completion(process->terminationStatus(), *printed);
                      });
     return std::nullopt;
+}
+
+} // namespace
+
+namespace SystemSleep {
+
+std::optional<QString> now(const QString& toolPath, std::function<void(int status)> completion)
+{
+    return runOnce(toolPath, {u"sleepnow"_s}, ChildProcess::OutputMode::discard,
+                   [completion = std::move(completion)](int status, const QString&) { completion(status); });
 }
 
 } // namespace SystemSleep
@@ -147,9 +162,10 @@ namespace {
 
 constexpr int dismissedStatus = 126;
 
-QStringList toolArguments(bool prevented)
+// The power tool of one direction with its arguments.
+QStringList invocation(const QString& pmsetPath, bool prevented)
 {
-    return {u"-a"_s, u"disablesleep"_s, prevented ? u"1"_s : u"0"_s};
+    return {toolPath(pmsetPath, prevented), u"-a"_s, u"disablesleep"_s, prevented ? u"1"_s : u"0"_s};
 }
 
 } // namespace
@@ -162,7 +178,7 @@ QString toolPath(const QString& pmsetPath, bool prevented)
 
 QString commandLine(const QString& pmsetPath, bool prevented)
 {
-    return Shell::commandLine(QStringList{toolPath(pmsetPath, prevented)} + toolArguments(prevented));
+    return Shell::commandLine(invocation(pmsetPath, prevented));
 }
 
 Outcome outcomeOf(int status, const QString& printed)
@@ -178,22 +194,10 @@ Outcome outcomeOf(int status, const QString& printed)
 std::optional<QString> setPrevented(const QString& pkexecPath, const QString& pmsetPath, bool prevented,
                                     std::function<void(const Outcome&)> completion)
 {
-    auto* process = new ChildProcess(QCoreApplication::instance());
-    auto printed = std::make_shared<QString>();
-    QObject::connect(process, &ChildProcess::outputReceived, process,
-                     [printed](const QString& text) { *printed += text; });
-    if (std::optional<QString> error = process->start(
-            pkexecPath, QStringList{toolPath(pmsetPath, prevented)} + toolArguments(prevented),
-            ChildProcess::OutputMode::captureErrors)) {
-        delete process;
-        return error;
-    }
-    QObject::connect(process, &ChildProcess::finished, process,
-                     [process, printed, completion = std::move(completion)] {
-                         process->deleteLater();
-                         completion(outcomeOf(process->terminationStatus(), *printed));
-                     });
-    return std::nullopt;
+    return runOnce(pkexecPath, invocation(pmsetPath, prevented), ChildProcess::OutputMode::captureErrors,
+                   [completion = std::move(completion)](int status, const QString& printed) {
+                       completion(outcomeOf(status, printed));
+                   });
 }
 
 } // namespace LidSleep

@@ -22,17 +22,6 @@ namespace {
 
 const QString caffeinatePath = QStringLiteral(KAVENLUFT_TOOLS_DIR "/caffeinate");
 
-// Alive and not merely a zombie waiting for a parent that does not reap.
-bool isRunning(qint64 pid)
-{
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype afterName = line.lastIndexOf(')');
-    return afterName >= 0 && line.mid(afterName + 2, 1) != "Z";
-}
-
 }
 
 class TestCaffeinate : public QObject

@@ -1,5 +1,6 @@
 #include "ControllerFixture.h"
 #include "System.h"
+#include "ToolRun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,20 +11,6 @@
 
 using Kind = LogEntry::Kind;
 
-namespace {
-
-// A process that exists and has not become a zombie.
-bool alive(qint32 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    const qsizetype state = line.lastIndexOf(')') + 2;
-    return state < line.size() && line[state] != 'Z';
-}
-
-} // namespace
 
 class ControllerTest : public QObject {
     Q_OBJECT
@@ -375,7 +362,7 @@ void ControllerTest::stopLeavesNoDescendant()
     c.stop();
     QVERIFY(f->waitForIdle());
     for (const qint32 pid : tree)
-        QTRY_VERIFY2(!alive(pid), qPrintable(QString::number(pid)));
+        QTRY_VERIFY2(!isRunning(pid), qPrintable(QString::number(pid)));
 }
 
 void ControllerTest::realToolRunsACommand_data()
@@ -424,7 +411,7 @@ void ControllerTest::realToolStopEndsTheCommandsTree()
     QVERIFY(f->waitForIdle());
     QCOMPARE(f->log().last(), "Gestoppt – " + lidOff);
     for (const qint32 pid : tree)
-        QTRY_VERIFY2(!alive(pid), qPrintable(QString::number(pid)));
+        QTRY_VERIFY2(!isRunning(pid), qPrintable(QString::number(pid)));
 }
 
 void ControllerTest::restart()

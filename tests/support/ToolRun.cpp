@@ -1,5 +1,6 @@
 #include "ToolRun.h"
 
+#include <QFile>
 #include <QTest>
 
 QProcessEnvironment busEnvironment(const QString &systemBusAddress, const QString &sessionBusAddress)
@@ -22,4 +23,14 @@ QStringList errorLines(QProcess &process)
 bool waitForEnd(QProcess &process, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+}
+
+bool isRunning(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype afterName = line.lastIndexOf(')');
+    return afterName >= 0 && line.mid(afterName + 2, 1) != "Z";
 }

@@ -15,3 +15,6 @@ bool waitForEnd(QProcess &process, int timeoutMs = 10000);
 
 // The lines a process wrote to standard error so far, without the last line break.
 QStringList errorLines(QProcess &process);
+
+// The process exists and is not merely a zombie waiting for a parent that does not reap it.
+bool isRunning(qint64 pid);
