@@ -50,7 +50,8 @@ void appendOutputBesidePlainSplit(benchmark::State& state, qsizetype chunkSize)
 
     EventLog log;
     int mostEntries = 0;
-    QObject::connect(&log, &EventLog::rowsInserted, [&] { mostEntries = std::max(mostEntries, log.count()); });
+    QObject::connect(
+        &log, &EventLog::rowsInserted, [&] { mostEntries = std::max(mostEntries, log.count()); });
 
     double appendSeconds = 0;
     double splitSeconds = 0;
@@ -89,7 +90,14 @@ void BM_AppendOutputPipeSizedChunks(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_AppendOutputOneLargeChunk)->Arg(1 << 12)->Arg(1 << 16)->Arg(1 << 18)->UseManualTime()
+BENCHMARK(BM_AppendOutputOneLargeChunk)
+    ->Arg(1 << 12)
+    ->Arg(1 << 16)
+    ->Arg(1 << 18)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AppendOutputPipeSizedChunks)->Arg(1 << 16)->Arg(1 << 18)->UseManualTime()
+BENCHMARK(BM_AppendOutputPipeSizedChunks)
+    ->Arg(1 << 16)
+    ->Arg(1 << 18)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -14,8 +14,8 @@ void checkRoundTrip(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data),
-                                                     static_cast<qsizetype>(size));
+    const QByteArray bytes
+        = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     checkRoundTrip<CaffeinateOptions>(bytes);
     checkRoundTrip<MelatoninOptions>(bytes);
     return 0;

@@ -17,10 +17,22 @@ QVariant orNull(const std::optional<Value>& value)
 
 } // namespace
 
-QVariant Session::endsAtValue() const { return orNull(endsAt); }
-QVariant Session::waitPIDValue() const { return orNull(waitPID); }
-QVariant Session::waitNameValue() const { return orNull(waitName); }
-QVariant Session::commandValue() const { return orNull(command); }
+QVariant Session::endsAtValue() const
+{
+    return orNull(endsAt);
+}
+QVariant Session::waitPIDValue() const
+{
+    return orNull(waitPID);
+}
+QVariant Session::waitNameValue() const
+{
+    return orNull(waitName);
+}
+QVariant Session::commandValue() const
+{
+    return orNull(command);
+}
 
 CaffeinateController::CaffeinateController(Platform& platform, QObject* parent)
     : QObject(parent)
@@ -41,10 +53,11 @@ CaffeinateController::CaffeinateController(Platform& platform, QObject* parent)
         if (!m_melatoninSession)
             return;
         disarmMelatonin();
-        m_log.append(LogEntry::Kind::info, QStringLiteral("Mac ist schon vorher eingeschlafen – Melatonin beendet."));
+        m_log.append(
+            LogEntry::Kind::info, QStringLiteral("Mac ist schon vorher eingeschlafen – Melatonin beendet."));
     });
     for (const auto changed : {&CaffeinateController::melatoninChanged, &CaffeinateController::sessionChanged,
-                               &CaffeinateController::staysAwakeClosedChanged})
+             &CaffeinateController::staysAwakeClosedChanged})
         connect(this, changed, this, &CaffeinateController::willSleepAfterSessionChanged);
 }
 
@@ -100,8 +113,14 @@ void CaffeinateController::setSession(std::optional<Session> session)
     emit needsRestartChanged();
 }
 
-QVariant CaffeinateController::sessionValue() const { return orNull(m_session); }
-QVariant CaffeinateController::melatoninSessionValue() const { return orNull(m_melatoninSession); }
+QVariant CaffeinateController::sessionValue() const
+{
+    return orNull(m_session);
+}
+QVariant CaffeinateController::melatoninSessionValue() const
+{
+    return orNull(m_melatoninSession);
+}
 
 bool CaffeinateController::needsRestart() const
 {

@@ -15,7 +15,9 @@
 #include <optional>
 
 class ChildProcess;
-namespace LidSleep { struct Outcome; }
+namespace LidSleep {
+struct Outcome;
+}
 
 // The running keep-awake run; all fields are fixed when it starts.
 struct Session {
@@ -63,8 +65,8 @@ class CaffeinateController : public QObject {
     Q_PROPERTY(bool isChangingLid READ isChangingLid NOTIFY isChangingLidChanged)
     Q_PROPERTY(bool hasLid READ hasLid CONSTANT)
     Q_PROPERTY(bool needsRestart READ needsRestart NOTIFY needsRestartChanged)
-    Q_PROPERTY(bool sleepsAfterCaffeinate READ sleepsAfterCaffeinate WRITE setSleepsAfterCaffeinate
-                   NOTIFY melatoninChanged)
+    Q_PROPERTY(bool sleepsAfterCaffeinate READ sleepsAfterCaffeinate WRITE setSleepsAfterCaffeinate NOTIFY
+            melatoninChanged)
     Q_PROPERTY(bool willSleepAfterSession READ willSleepAfterSession NOTIFY willSleepAfterSessionChanged)
 
 public:

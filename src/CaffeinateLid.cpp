@@ -48,10 +48,10 @@ void CaffeinateController::setStaysAwakeClosed(bool on)
     const QString pmset = m_platform.toolPath(Platform::Tool::pmset);
     m_log.append(LogEntry::Kind::command, QStringLiteral("$ sudo ") + LidSleep::commandLine(pmset, on));
     const auto error = LidSleep::setPrevented(m_platform.toolPath(Platform::Tool::pkexec), pmset, on,
-                                              [controller = QPointer(this), on](const LidSleep::Outcome& outcome) {
-        if (controller)
-            controller->didChangeLid(on, outcome);
-    });
+        [controller = QPointer(this), on](const LidSleep::Outcome& outcome) {
+            if (controller)
+                controller->didChangeLid(on, outcome);
+        });
     if (error) {
         setChangingLid(false);
         m_log.append(LogEntry::Kind::error, QStringLiteral("Zugeklappt: %1").arg(*error));
@@ -85,17 +85,19 @@ void CaffeinateController::awaitLidValue(bool to, int checksLeft)
         QTimer::singleShot(lidCheckIntervalMSecs, this, [this, to] { reportLidChange(to); });
         return;
     }
-    QTimer::singleShot(lidCheckIntervalMSecs, this, [this, to, checksLeft] { awaitLidValue(to, checksLeft - 1); });
+    QTimer::singleShot(
+        lidCheckIntervalMSecs, this, [this, to, checksLeft] { awaitLidValue(to, checksLeft - 1); });
 }
 
 void CaffeinateController::reportLidChange(bool to)
 {
     refreshLid();
     if (m_staysAwakeClosed != to) {
-        m_log.append(LogEntry::Kind::error, QStringLiteral("Zugeklappt: macOS hat die Einstellung nicht übernommen."));
+        m_log.append(
+            LogEntry::Kind::error, QStringLiteral("Zugeklappt: macOS hat die Einstellung nicht übernommen."));
     } else if (to) {
         m_log.append(LogEntry::Kind::success,
-                     QStringLiteral("Der Mac bleibt wach, auch zugeklappt – bis du es wieder ausschaltest."));
+            QStringLiteral("Der Mac bleibt wach, auch zugeklappt – bis du es wieder ausschaltest."));
         if (m_melatoninSession) {
             disarmMelatonin();
             m_log.append(LogEntry::Kind::info, QStringLiteral("Melatonin abgebrochen."));

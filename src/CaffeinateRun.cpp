@@ -24,7 +24,7 @@ bool processGone(qint32 pid)
 
 QString caffeinateLine(const QStringList& arguments)
 {
-    return Shell::commandLine(QStringList{QStringLiteral("caffeinate")} + arguments);
+    return Shell::commandLine(QStringList {QStringLiteral("caffeinate")} + arguments);
 }
 
 } // namespace
@@ -48,11 +48,13 @@ void CaffeinateController::launch()
 
     auto process = std::make_unique<ChildProcess>();
     ChildProcess* child = process.get();
-    connect(child, &ChildProcess::outputReceived, this, [this](const QString& text) { m_log.appendOutput(text); });
+    connect(child, &ChildProcess::outputReceived, this,
+        [this](const QString& text) { m_log.appendOutput(text); });
     connect(child, &ChildProcess::finished, this, [this, child] { didExit(child); });
-    if (const auto error = child->start(m_platform.toolPath(Platform::Tool::caffeinate), arguments,
-                                        ChildProcess::OutputMode::capture)) {
-        m_log.append(LogEntry::Kind::error, QStringLiteral("caffeinate konnte nicht gestartet werden: %1").arg(*error));
+    if (const auto error = child->start(
+            m_platform.toolPath(Platform::Tool::caffeinate), arguments, ChildProcess::OutputMode::capture)) {
+        m_log.append(LogEntry::Kind::error,
+            QStringLiteral("caffeinate konnte nicht gestartet werden: %1").arg(*error));
         return;
     }
     m_process = std::move(process);
@@ -114,7 +116,8 @@ QString CaffeinateController::commandLine(const QDateTime& at) const
 {
     const QString line = caffeinateLine(m_options.arguments(at));
     if (m_melatonin.mode == MelatoninMode::afterCaffeinate && m_options.endsByItself() && !m_staysAwakeClosed)
-        return line + QStringLiteral("; ") + Shell::commandLine({QStringLiteral("pmset"), QStringLiteral("sleepnow")});
+        return line + QStringLiteral("; ")
+            + Shell::commandLine({QStringLiteral("pmset"), QStringLiteral("sleepnow")});
     return line;
 }
 
@@ -150,17 +153,21 @@ CaffeinateController::Ending CaffeinateController::ending(const ChildProcess& pr
     if (process.endedBySignal())
         return {Kind::error, QStringLiteral("caffeinate wurde durch Signal %1 beendet.").arg(status), false};
     if (session.command && status != 0)
-        return {Kind::error, QStringLiteral("Befehl endete mit Status %1 – %2").arg(status).arg(lidNote()), true};
+        return {
+            Kind::error, QStringLiteral("Befehl endete mit Status %1 – %2").arg(status).arg(lidNote()), true};
     if (session.command)
         return {Kind::success, QStringLiteral("Befehl abgeschlossen – %1").arg(lidNote()), true};
     if (session.waitPID && processGone(*session.waitPID)) {
         const QString name = session.waitName.value_or(QStringLiteral("Prozess"));
         return {Kind::success,
-                QStringLiteral("%1 (PID %2) wurde beendet – %3").arg(name, QString::number(*session.waitPID), lidNote()), true};
+            QStringLiteral("%1 (PID %2) wurde beendet – %3")
+                .arg(name, QString::number(*session.waitPID), lidNote()),
+            true};
     }
     if (session.endsAt && m_platform.now().msecsTo(*session.endsAt) <= endToleranceMSecs)
         return {Kind::success, QStringLiteral("Zeit abgelaufen – %1").arg(lidNote()), true};
-    return {Kind::info, QStringLiteral("caffeinate beendet (Status %1) – %2").arg(status).arg(lidNote()), false};
+    return {
+        Kind::info, QStringLiteral("caffeinate beendet (Status %1) – %2").arg(status).arg(lidNote()), false};
 }
 
 QString CaffeinateController::lidNote()

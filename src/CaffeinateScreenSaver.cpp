@@ -46,5 +46,6 @@ void CaffeinateController::checkAutoScreenSaver()
     m_autoScreenSaverArmed = false;
     m_platform.startScreenSaver();
     m_log.append(LogEntry::Kind::info,
-                 QStringLiteral("Bildschirmschoner nach %1 Min. Inaktivität gestartet.").arg(m_options.autoScreenSaverMinutes));
+        QStringLiteral("Bildschirmschoner nach %1 Min. Inaktivität gestartet.")
+            .arg(m_options.autoScreenSaverMinutes));
 }

@@ -11,18 +11,21 @@ void CaffeinateController::sleepNow()
 {
     refreshLid();
     if (m_staysAwakeClosed) {
-        m_log.append(LogEntry::Kind::error, QStringLiteral("Ruhezustand nicht möglich: »Auch zugeklappt wach« ist an."));
+        m_log.append(LogEntry::Kind::error,
+            QStringLiteral("Ruhezustand nicht möglich: »Auch zugeklappt wach« ist an."));
         return;
     }
     const QString command = Shell::commandLine({QStringLiteral("pmset"), QStringLiteral("sleepnow")});
     m_log.append(LogEntry::Kind::command, QStringLiteral("$ ") + command);
-    const auto error = SystemSleep::now(m_platform.toolPath(Platform::Tool::pmset),
-                                        [controller = QPointer(this), command](int status) {
-        if (!controller || status == 0)
-            return;
-        controller->m_log.append(LogEntry::Kind::error,
-                                 QStringLiteral("%1 endete mit Status %2 – der Mac ist wach geblieben.").arg(command).arg(status));
-    });
+    const auto error = SystemSleep::now(
+        m_platform.toolPath(Platform::Tool::pmset), [controller = QPointer(this), command](int status) {
+            if (!controller || status == 0)
+                return;
+            controller->m_log.append(LogEntry::Kind::error,
+                QStringLiteral("%1 endete mit Status %2 – der Mac ist wach geblieben.")
+                    .arg(command)
+                    .arg(status));
+        });
     if (error)
         m_log.append(LogEntry::Kind::error, QStringLiteral("Ruhezustand nicht möglich: %1").arg(*error));
 }
@@ -33,10 +36,12 @@ void CaffeinateController::sleepAfterRun()
         return;
     refreshLid();
     if (m_staysAwakeClosed) {
-        m_log.append(LogEntry::Kind::error, QStringLiteral("Danach schlafen geht nicht: »Auch zugeklappt wach« ist an."));
+        m_log.append(LogEntry::Kind::error,
+            QStringLiteral("Danach schlafen geht nicht: »Auch zugeklappt wach« ist an."));
         return;
     }
-    m_log.append(LogEntry::Kind::info, QStringLiteral("Danach schlafen: Der Mac geht jetzt in den Ruhezustand."));
+    m_log.append(
+        LogEntry::Kind::info, QStringLiteral("Danach schlafen: Der Mac geht jetzt in den Ruhezustand."));
     sleepNow();
 }
 
@@ -79,15 +84,17 @@ void CaffeinateController::beginMelatonin(const QDateTime& until)
 {
     refreshLid();
     if (m_staysAwakeClosed) {
-        m_log.append(LogEntry::Kind::error, QStringLiteral("Melatonin geht nicht: »Auch zugeklappt wach« ist an."));
+        m_log.append(
+            LogEntry::Kind::error, QStringLiteral("Melatonin geht nicht: »Auch zugeklappt wach« ist an."));
         m_platform.beep();
         return;
     }
     const bool wasRunning = m_melatoninSession.has_value();
-    setMelatoninSession(MelatoninSession{m_platform.now(), until});
+    setMelatoninSession(MelatoninSession {m_platform.now(), until});
     const QString time = TimeFormat::shortTime(until);
-    m_log.append(LogEntry::Kind::info, wasRunning ? QStringLiteral("Melatonin neu gestellt: Ruhezustand um %1.").arg(time)
-                                                  : QStringLiteral("Melatonin: Ruhezustand um %1.").arg(time));
+    m_log.append(LogEntry::Kind::info,
+        wasRunning ? QStringLiteral("Melatonin neu gestellt: Ruhezustand um %1.").arg(time)
+                   : QStringLiteral("Melatonin: Ruhezustand um %1.").arg(time));
     armMelatonin();
 }
 
@@ -109,16 +116,19 @@ void CaffeinateController::checkMelatonin()
 void CaffeinateController::melatoninExpired()
 {
     if (!m_session) {
-        m_log.append(LogEntry::Kind::info, QStringLiteral("Melatonin: Zeit abgelaufen – der Mac geht in den Ruhezustand."));
+        m_log.append(LogEntry::Kind::info,
+            QStringLiteral("Melatonin: Zeit abgelaufen – der Mac geht in den Ruhezustand."));
         sleepNow();
     } else if (!m_session->command) {
         m_log.append(LogEntry::Kind::info,
-                     QStringLiteral("Melatonin: Zeit abgelaufen – caffeinate wird gestoppt, dann schläft der Mac ein."));
+            QStringLiteral(
+                "Melatonin: Zeit abgelaufen – caffeinate wird gestoppt, dann schläft der Mac ein."));
         stop();
         QTimer::singleShot(sleepAfterStopMSecs, this, [this] { sleepNow(); });
     } else {
         m_log.append(LogEntry::Kind::info,
-                     QStringLiteral("Melatonin: Zeit abgelaufen – der Befehl pausiert im Ruhezustand und läuft danach weiter."));
+            QStringLiteral(
+                "Melatonin: Zeit abgelaufen – der Befehl pausiert im Ruhezustand und läuft danach weiter."));
         sleepNow();
     }
 }
@@ -131,9 +141,10 @@ void CaffeinateController::extendMelatonin(qint64 minutes)
     MelatoninSession extended = *m_melatoninSession;
     extended.endsAt = base.addSecs(minutes * 60);
     setMelatoninSession(extended);
-    m_log.append(LogEntry::Kind::info, QStringLiteral("Melatonin: %1 Min. später – Ruhezustand um %2.")
-                                           .arg(minutes)
-                                           .arg(TimeFormat::shortTime(extended.endsAt)));
+    m_log.append(LogEntry::Kind::info,
+        QStringLiteral("Melatonin: %1 Min. später – Ruhezustand um %2.")
+            .arg(minutes)
+            .arg(TimeFormat::shortTime(extended.endsAt)));
 }
 
 void CaffeinateController::cancelMelatonin()

@@ -34,7 +34,7 @@ std::optional<Enum> fromRawValue(const QString& text)
 template <typename Enum>
 constexpr auto allCases()
 {
-    std::array<Enum, EnumText<Enum>::rawValues.size()> cases{};
+    std::array<Enum, EnumText<Enum>::rawValues.size()> cases {};
     for (std::size_t index = 0; index < cases.size(); ++index)
         cases[index] = static_cast<Enum>(index);
     return cases;

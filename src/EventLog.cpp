@@ -13,9 +13,9 @@ QUuid randomId()
 {
     quint32 words[4];
     QRandomGenerator::global()->fillRange(words);
-    QUuid id(words[0], quint16(words[1]), quint16(words[1] >> 16), uchar(words[2]),
-             uchar(words[2] >> 8), uchar(words[2] >> 16), uchar(words[2] >> 24), uchar(words[3]),
-             uchar(words[3] >> 8), uchar(words[3] >> 16), uchar(words[3] >> 24));
+    QUuid id(words[0], quint16(words[1]), quint16(words[1] >> 16), uchar(words[2]), uchar(words[2] >> 8),
+        uchar(words[2] >> 16), uchar(words[2] >> 24), uchar(words[3]), uchar(words[3] >> 8),
+        uchar(words[3] >> 16), uchar(words[3] >> 24));
     id.data3 = quint16((id.data3 & 0x0fff) | 0x4000);
     id.data4[0] = uchar((id.data4[0] & 0x3f) | 0x80);
     return id;
@@ -31,7 +31,7 @@ EventLog::EventLog(Clock now, QObject* parent)
 
 void EventLog::append(LogEntry::Kind kind, const QString& text)
 {
-    appendAll(kind, QStringList{text});
+    appendAll(kind, QStringList {text});
 }
 
 void EventLog::appendOutput(const QString& text)
@@ -148,7 +148,7 @@ void EventLog::appendAll(LogEntry::Kind kind, const QStringList& texts)
     const int first = count();
     beginInsertRows({}, first, first + int(kept) - 1);
     for (auto text = texts.end() - kept; text != texts.end(); ++text)
-        m_entries.push_back(LogEntry{randomId(), date, kind, *text});
+        m_entries.push_back(LogEntry {randomId(), date, kind, *text});
     endInsertRows();
 
     if (count() != countBefore)

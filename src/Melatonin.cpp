@@ -29,7 +29,7 @@ QDateTime MelatoninOptions::sleepDate(const QDateTime& start) const
 
 QByteArray MelatoninOptions::toJson() const
 {
-    const QJsonObject object{
+    const QJsonObject object {
         {QLatin1String("mode"), rawValue(mode)},
         {QLatin1String("durationMinutes"), qint64(durationMinutes)},
         {QLatin1String("untilTime"), JsonFields::secondsSinceReferenceDate(untilTime)},

@@ -12,7 +12,7 @@
 enum class MelatoninMode { afterCaffeinate, duration, until };
 template <>
 struct EnumText<MelatoninMode> {
-    static constexpr std::array<std::string_view, 3> rawValues{"afterCaffeinate", "duration", "until"};
+    static constexpr std::array<std::string_view, 3> rawValues {"afterCaffeinate", "duration", "until"};
 };
 
 // The user's choice for the sleep timer. The views read and write single fields through the
@@ -60,7 +60,7 @@ public:
 
 namespace MelatoninPreset {
 // The sleep timer panel's choices.
-inline constexpr std::array<std::int64_t, 5> minutes{15, 30, 45, 60, 90};
+inline constexpr std::array<std::int64_t, 5> minutes {15, 30, 45, 60, 90};
 // The menu's choices.
-inline constexpr std::array<std::int64_t, 6> menuMinutes{15, 30, 45, 60, 90, 120};
+inline constexpr std::array<std::int64_t, 6> menuMinutes {15, 30, 45, 60, 90, 120};
 } // namespace MelatoninPreset

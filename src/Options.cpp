@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr TimeFormat::ClockTime defaultUntilClock{18, 0};
+constexpr TimeFormat::ClockTime defaultUntilClock {18, 0};
 
 // Removes spaces and tabs at both ends, but not line breaks.
 QString trimmedSpacesAndTabs(const QString& text)
@@ -47,7 +47,7 @@ std::optional<std::int32_t> strictInt32(const QString& text)
         if (c < u'0' || c > u'9')
             return std::nullopt;
         value = value * 10 + (c - u'0');
-        if (value > std::int64_t{INT32_MAX} + 1)
+        if (value > std::int64_t {INT32_MAX} + 1)
             return std::nullopt;
     }
     if (negative)
@@ -80,8 +80,8 @@ std::vector<CaffeinateFlag> CaffeinateOptions::effectiveFlags() const
 {
     std::vector<CaffeinateFlag> result;
     for (const CaffeinateFlag flag : allCases<CaffeinateFlag>()) {
-        const bool forcedByScreenSaver =
-            flag == CaffeinateFlag::display && screenSaverMode == ScreenSaverMode::block;
+        const bool forcedByScreenSaver
+            = flag == CaffeinateFlag::display && screenSaverMode == ScreenSaverMode::block;
         if (flags.contains(flag) || forcedByScreenSaver)
             result.push_back(flag);
     }
@@ -165,7 +165,7 @@ std::optional<QString> CaffeinateOptions::validationError() const
 
 QByteArray CaffeinateOptions::toJson() const
 {
-    const QJsonObject object{
+    const QJsonObject object {
         {QLatin1String("flags"), QJsonArray::fromStringList(flagValues())},
         {QLatin1String("screenSaverMode"), rawValue(screenSaverMode)},
         {QLatin1String("autoScreenSaver"), autoScreenSaver},
@@ -209,9 +209,8 @@ std::optional<CaffeinateOptions> CaffeinateOptions::fromJson(const QByteArray& j
     const auto waitPIDText = string(*object, QLatin1String("waitPIDText"));
     const auto commandEnabled = boolean(*object, QLatin1String("commandEnabled"));
     const auto command = string(*object, QLatin1String("command"));
-    if (!screenSaverMode || !autoScreenSaver || !autoScreenSaverMinutes || !timeoutMode
-        || !durationMinutes || !untilTime || !waitEnabled || !waitPIDText || !commandEnabled
-        || !command)
+    if (!screenSaverMode || !autoScreenSaver || !autoScreenSaverMinutes || !timeoutMode || !durationMinutes
+        || !untilTime || !waitEnabled || !waitPIDText || !commandEnabled || !command)
         return std::nullopt;
 
     CaffeinateOptions options;
@@ -280,9 +279,9 @@ QString path()
 
 namespace DurationPreset {
 
-QString label(std::int64_t minutes)
+QString label(std::int64_t presetMinutes)
 {
-    return TimeFormat::hoursAndMinutes(minutes / 60, minutes % 60);
+    return TimeFormat::hoursAndMinutes(presetMinutes / 60, presetMinutes % 60);
 }
 
 } // namespace DurationPreset

@@ -17,20 +17,20 @@
 enum class CaffeinateFlag { display, idle, disk, system, user };
 template <>
 struct EnumText<CaffeinateFlag> {
-    static constexpr std::array<std::string_view, 5> rawValues{"d", "i", "m", "s", "u"};
+    static constexpr std::array<std::string_view, 5> rawValues {"d", "i", "m", "s", "u"};
 };
 
 enum class TimeoutMode { unlimited, duration, until };
 template <>
 struct EnumText<TimeoutMode> {
-    static constexpr std::array<std::string_view, 3> rawValues{"unlimited", "duration", "until"};
+    static constexpr std::array<std::string_view, 3> rawValues {"unlimited", "duration", "until"};
 };
 
 // `block` keeps the display on (it forces the display assertion); `allow` lets the screen saver start.
 enum class ScreenSaverMode { block, allow };
 template <>
 struct EnumText<ScreenSaverMode> {
-    static constexpr std::array<std::string_view, 2> rawValues{"block", "allow"};
+    static constexpr std::array<std::string_view, 2> rawValues {"block", "allow"};
 };
 
 // Everything the user can choose about a keep-awake run. The views read and write single
@@ -50,7 +50,7 @@ struct CaffeinateOptions {
     Q_PROPERTY(QString command MEMBER command)
 
 public:
-    std::set<CaffeinateFlag> flags{CaffeinateFlag::idle};
+    std::set<CaffeinateFlag> flags {CaffeinateFlag::idle};
     ScreenSaverMode screenSaverMode = ScreenSaverMode::block;
     bool autoScreenSaver = false;
     qint64 autoScreenSaverMinutes = 5;
@@ -104,7 +104,7 @@ QString chooseFor(const char* passwordShell);
 
 // The preset run durations of menus and panels.
 namespace DurationPreset {
-inline constexpr std::array<std::int64_t, 6> minutes{15, 30, 60, 120, 240, 480};
+inline constexpr std::array<std::int64_t, 6> minutes {15, 30, 60, 120, 240, 480};
 // "15 Min.", "1 Std.", "1 Std., 30 Min."
 QString label(std::int64_t minutes);
 } // namespace DurationPreset

@@ -126,22 +126,22 @@ namespace {
 
 // Runs a system command once: the completion receives its exit status (or the number of the
 // signal that ended it) and what it printed in `mode`; the process object goes by itself.
-std::optional<QString> runOnce(const QString& program, const QStringList& arguments, ChildProcess::OutputMode mode,
-                               std::function<void(int status, const QString& printed)> completion)
+std::optional<QString> runOnce(const QString& program, const QStringList& arguments,
+    ChildProcess::OutputMode mode, std::function<void(int status, const QString& printed)> completion)
 {
     auto* process = new ChildProcess(QCoreApplication::instance());
     auto printed = std::make_shared<QString>();
     QObject::connect(process, &ChildProcess::outputReceived, process,
-                     [printed](const QString& text) { *printed += text; });
+        [printed](const QString& text) { *printed += text; });
     if (std::optional<QString> error = process->start(program, arguments, mode)) {
         delete process;
         return error;
     }
-    QObject::connect(process, &ChildProcess::finished, process,
-                     [process, printed, completion = std::move(completion)] {
-                         process->deleteLater();
-                         completion(process->terminationStatus(), *printed);
-                     });
+    QObject::connect(
+        process, &ChildProcess::finished, process, [process, printed, completion = std::move(completion)] {
+            process->deleteLater();
+            completion(process->terminationStatus(), *printed);
+        });
     return std::nullopt;
 }
 
@@ -152,7 +152,7 @@ namespace SystemSleep {
 std::optional<QString> now(const QString& toolPath, std::function<void(int status)> completion)
 {
     return runOnce(toolPath, {u"sleepnow"_s}, ChildProcess::OutputMode::discard,
-                   [completion = std::move(completion)](int status, const QString&) { completion(status); });
+        [completion = std::move(completion)](int status, const QString&) { completion(status); });
 }
 
 } // namespace SystemSleep
@@ -192,12 +192,11 @@ Outcome outcomeOf(int status, const QString& printed)
 }
 
 std::optional<QString> setPrevented(const QString& pkexecPath, const QString& pmsetPath, bool prevented,
-                                    std::function<void(const Outcome&)> completion)
+    std::function<void(const Outcome&)> completion)
 {
     return runOnce(pkexecPath, invocation(pmsetPath, prevented), ChildProcess::OutputMode::captureErrors,
-                   [completion = std::move(completion)](int status, const QString& printed) {
-                       completion(outcomeOf(status, printed));
-                   });
+        [completion = std::move(completion)](
+            int status, const QString& printed) { completion(outcomeOf(status, printed)); });
 }
 
 } // namespace LidSleep

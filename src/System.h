@@ -66,6 +66,6 @@ Outcome outcomeOf(int status, const QString& printed);
 // Returns the system's description of the error when pkexec cannot be launched; the completion
 // is then never called. Otherwise the completion receives the outcome on the main thread.
 std::optional<QString> setPrevented(const QString& pkexecPath, const QString& pmsetPath, bool prevented,
-                                    std::function<void(const Outcome&)> completion);
+    std::function<void(const Outcome&)> completion);
 
 } // namespace LidSleep

@@ -129,7 +129,8 @@ QString span(double seconds)
 
 QString shortTime(const QDateTime& moment)
 {
-    const std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort));
+    const std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createTimeInstance(icu::DateFormat::kShort));
     if (!format)
         return moment.toLocalTime().time().toString(QStringLiteral("HH:mm"));
     icu::UnicodeString text;
@@ -150,8 +151,8 @@ ClockTime clockTimeOf(const QDateTime& moment)
         return {};
     UErrorCode status = U_ZERO_ERROR;
     calendar->setTime(toUDate(moment), status);
-    const ClockTime time{calendar->get(UCAL_HOUR_OF_DAY, status), calendar->get(UCAL_MINUTE, status)};
-    return U_SUCCESS(status) ? time : ClockTime{};
+    const ClockTime time {calendar->get(UCAL_HOUR_OF_DAY, status), calendar->get(UCAL_MINUTE, status)};
+    return U_SUCCESS(status) ? time : ClockTime {};
 }
 
 std::optional<QDateTime> nextOccurrence(ClockTime time, const QDateTime& after)
@@ -162,8 +163,8 @@ std::optional<QDateTime> nextOccurrence(ClockTime time, const QDateTime& after)
     UErrorCode status = U_ZERO_ERROR;
     const UDate start = toUDate(after);
     calendar->setTime(start, status);
-    const Day day{calendar->get(UCAL_ERA, status), calendar->get(UCAL_YEAR, status),
-                  calendar->get(UCAL_MONTH, status), calendar->get(UCAL_DATE, status)};
+    const Day day {calendar->get(UCAL_ERA, status), calendar->get(UCAL_YEAR, status),
+        calendar->get(UCAL_MONTH, status), calendar->get(UCAL_DATE, status)};
     if (U_FAILURE(status))
         return std::nullopt;
 

@@ -24,8 +24,7 @@ const QString caffeinatePath = QStringLiteral(KAVENLUFT_TOOLS_DIR "/caffeinate")
 
 }
 
-class TestCaffeinate : public QObject
-{
+class TestCaffeinate : public QObject {
     Q_OBJECT
 
 private slots:
@@ -53,17 +52,16 @@ private slots:
 
 private:
     enum class DesktopLocks { asked, held };
-    std::unique_ptr<QProcess> startTool(const QStringList &arguments,
-                                        const QProcessEnvironment &environment);
-    std::unique_ptr<QProcess> startTool(const QStringList &arguments);
+    std::unique_ptr<QProcess> startTool(const QStringList& arguments, const QProcessEnvironment& environment);
+    std::unique_ptr<QProcess> startTool(const QStringList& arguments);
     void verifyAllReleased();
-    bool serveDesktop(const QStringList &services);
+    bool serveDesktop(const QStringList& services);
     QStringList desktopLocks(DesktopLocks which) const;
 
     PrivateBus systemBus;
     PrivateBus sessionBus;
-    QDBusConnection systemConnection{QString()};
-    QDBusConnection sessionConnection{QString()};
+    QDBusConnection systemConnection {QString()};
+    QDBusConnection sessionConnection {QString()};
     std::unique_ptr<FakeLogind> logind;
     std::unique_ptr<FakeScreenSaver> screenSaver;
     std::unique_ptr<FakePortal> portal;
@@ -99,7 +97,8 @@ void TestCaffeinate::cleanup()
     powerManagement.reset();
 }
 
-std::unique_ptr<QProcess> TestCaffeinate::startTool(const QStringList &arguments, const QProcessEnvironment &environment)
+std::unique_ptr<QProcess> TestCaffeinate::startTool(
+    const QStringList& arguments, const QProcessEnvironment& environment)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
@@ -108,7 +107,7 @@ std::unique_ptr<QProcess> TestCaffeinate::startTool(const QStringList &arguments
     return process;
 }
 
-std::unique_ptr<QProcess> TestCaffeinate::startTool(const QStringList &arguments)
+std::unique_ptr<QProcess> TestCaffeinate::startTool(const QStringList& arguments)
 {
     return startTool(arguments, busEnvironment(systemBus.address(), sessionBus.address()));
 }
@@ -120,7 +119,7 @@ void TestCaffeinate::verifyAllReleased()
 }
 
 // The desktop's services the names list, and no others on the session bus.
-bool TestCaffeinate::serveDesktop(const QStringList &services)
+bool TestCaffeinate::serveDesktop(const QStringList& services)
 {
     if (!services.contains(u"screen saver"_s))
         screenSaver.reset();
@@ -144,18 +143,19 @@ QStringList TestCaffeinate::desktopLocks(DesktopLocks which) const
     const bool all = which == DesktopLocks::asked;
     QStringList locks;
     if (portal) {
-        for (const FakePortal::Inhibition &inhibition : portal->inhibitions()) {
+        for (const FakePortal::Inhibition& inhibition : portal->inhibitions()) {
             if (all || (!inhibition.refused && !inhibition.closed))
-                locks.append(u"portal %1%2"_s.arg(inhibition.flags).arg(inhibition.refused ? u" refused"_s : QString()));
+                locks.append(u"portal %1%2"_s.arg(inhibition.flags)
+                                 .arg(inhibition.refused ? u" refused"_s : QString()));
         }
     }
     if (sessionManager) {
-        for (const FakeGnomeSessionManager::Inhibitor &inhibitor : sessionManager->inhibitors())
+        for (const FakeGnomeSessionManager::Inhibitor& inhibitor : sessionManager->inhibitors())
             if (all || !inhibitor.released)
                 locks.append(u"session manager %1"_s.arg(inhibitor.flags));
     }
     if (powerManagement) {
-        for (const FakePowerManagement::Inhibitor &inhibitor : powerManagement->inhibitors())
+        for (const FakePowerManagement::Inhibitor& inhibitor : powerManagement->inhibitors())
             if (all || !inhibitor.released)
                 locks.append(u"power management"_s);
     }
@@ -171,19 +171,19 @@ QStringList TestCaffeinate::desktopLocks(DesktopLocks which) const
 void TestCaffeinate::badArgumentsEndAtOnce_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("unknown option") << QStringList{u"-x"_s};
-    QTest::newRow("unknown letter among flags") << QStringList{u"-dix"_s};
-    QTest::newRow("-t without value") << QStringList{u"-t"_s};
-    QTest::newRow("-t not a number") << QStringList{u"-t"_s, u"abc"_s};
-    QTest::newRow("-t negative") << QStringList{u"-t"_s, u"-1"_s};
-    QTest::newRow("-t fraction") << QStringList{u"-t"_s, u"1.5"_s};
-    QTest::newRow("-t with sign") << QStringList{u"-t"_s, u"+5"_s};
-    QTest::newRow("-t too large") << QStringList{u"-t"_s, u"99999999999999999999"_s};
-    QTest::newRow("-w without value") << QStringList{u"-di"_s, u"-w"_s};
-    QTest::newRow("-w not a number") << QStringList{u"-w"_s, u"abc"_s};
-    QTest::newRow("-w zero") << QStringList{u"-w"_s, u"0"_s};
-    QTest::newRow("-w negative") << QStringList{u"-w"_s, u"-3"_s};
-    QTest::newRow("-w beyond 32 bits") << QStringList{u"-w"_s, u"4294967296"_s};
+    QTest::newRow("unknown option") << QStringList {u"-x"_s};
+    QTest::newRow("unknown letter among flags") << QStringList {u"-dix"_s};
+    QTest::newRow("-t without value") << QStringList {u"-t"_s};
+    QTest::newRow("-t not a number") << QStringList {u"-t"_s, u"abc"_s};
+    QTest::newRow("-t negative") << QStringList {u"-t"_s, u"-1"_s};
+    QTest::newRow("-t fraction") << QStringList {u"-t"_s, u"1.5"_s};
+    QTest::newRow("-t with sign") << QStringList {u"-t"_s, u"+5"_s};
+    QTest::newRow("-t too large") << QStringList {u"-t"_s, u"99999999999999999999"_s};
+    QTest::newRow("-w without value") << QStringList {u"-di"_s, u"-w"_s};
+    QTest::newRow("-w not a number") << QStringList {u"-w"_s, u"abc"_s};
+    QTest::newRow("-w zero") << QStringList {u"-w"_s, u"0"_s};
+    QTest::newRow("-w negative") << QStringList {u"-w"_s, u"-3"_s};
+    QTest::newRow("-w beyond 32 bits") << QStringList {u"-w"_s, u"4294967296"_s};
 }
 
 void TestCaffeinate::badArgumentsEndAtOnce()
@@ -208,14 +208,15 @@ void TestCaffeinate::eachFlagTakesItsLocksForTheWholeRun_data()
     QTest::addColumn<QStringList>("logindLocks");
     QTest::addColumn<int>("screenSaverInhibitions");
     QTest::addColumn<bool>("reportsUserActivity");
-    QTest::newRow("no flag: idle") << QStringList{} << QStringList{u"idle"_s} << 0 << false;
-    QTest::newRow("-i") << QStringList{u"-i"_s} << QStringList{u"idle"_s} << 0 << false;
-    QTest::newRow("-s") << QStringList{u"-s"_s} << QStringList{u"sleep"_s} << 0 << false;
-    QTest::newRow("-d") << QStringList{u"-d"_s} << QStringList{} << 1 << false;
-    QTest::newRow("-m holds nothing") << QStringList{u"-m"_s} << QStringList{} << 0 << false;
-    QTest::newRow("-u") << QStringList{u"-u"_s} << QStringList{} << 0 << true;
-    QTest::newRow("-dimsu") << QStringList{u"-dimsu"_s} << QStringList{u"idle"_s, u"sleep"_s} << 1 << true;
-    QTest::newRow("separate -d -s") << QStringList{u"-d"_s, u"-s"_s} << QStringList{u"sleep"_s} << 1 << false;
+    QTest::newRow("no flag: idle") << QStringList {} << QStringList {u"idle"_s} << 0 << false;
+    QTest::newRow("-i") << QStringList {u"-i"_s} << QStringList {u"idle"_s} << 0 << false;
+    QTest::newRow("-s") << QStringList {u"-s"_s} << QStringList {u"sleep"_s} << 0 << false;
+    QTest::newRow("-d") << QStringList {u"-d"_s} << QStringList {} << 1 << false;
+    QTest::newRow("-m holds nothing") << QStringList {u"-m"_s} << QStringList {} << 0 << false;
+    QTest::newRow("-u") << QStringList {u"-u"_s} << QStringList {} << 0 << true;
+    QTest::newRow("-dimsu") << QStringList {u"-dimsu"_s} << QStringList {u"idle"_s, u"sleep"_s} << 1 << true;
+    QTest::newRow("separate -d -s") << QStringList {u"-d"_s, u"-s"_s} << QStringList {u"sleep"_s} << 1
+                                    << false;
 }
 
 void TestCaffeinate::eachFlagTakesItsLocksForTheWholeRun()
@@ -225,7 +226,7 @@ void TestCaffeinate::eachFlagTakesItsLocksForTheWholeRun()
     QFETCH(int, screenSaverInhibitions);
     QFETCH(bool, reportsUserActivity);
 
-    const auto tool = startTool(flags + QStringList{u"-t"_s, u"1"_s});
+    const auto tool = startTool(flags + QStringList {u"-t"_s, u"1"_s});
     QTRY_COMPARE(logind->heldLocks(), logindLocks);
     QTRY_COMPARE(screenSaver->activeInhibitions().size(), screenSaverInhibitions);
     QCOMPARE(tool->state(), QProcess::Running);
@@ -238,7 +239,7 @@ void TestCaffeinate::eachFlagTakesItsLocksForTheWholeRun()
     QCOMPARE(screenSaver->userActivityCalls() > 0, reportsUserActivity);
 
     QStringList asked;
-    for (const FakeLogind::Inhibitor &inhibitor : logind->inhibitors()) {
+    for (const FakeLogind::Inhibitor& inhibitor : logind->inhibitors()) {
         asked.append(inhibitor.what);
         QCOMPARE(inhibitor.mode, u"block"_s);
         QVERIFY(!inhibitor.who.isEmpty());
@@ -252,8 +253,8 @@ void TestCaffeinate::eachFlagTakesItsLocksForTheWholeRun()
     if (logindLocks.contains(u"idle"_s)) {
         QCOMPARE(warnings.size(), 1);
         QVERIFY2(warnings.first().contains(u"org.freedesktop.portal.Inhibit"_s)
-                     && warnings.first().contains(u"org.gnome.SessionManager"_s),
-                 qPrintable(warnings.first()));
+                && warnings.first().contains(u"org.gnome.SessionManager"_s),
+            qPrintable(warnings.first()));
     } else {
         QCOMPARE(warnings, QStringList());
     }
@@ -272,7 +273,7 @@ void TestCaffeinate::signalEndReleasesLocksAndDiesBySameSignal()
 {
     QFETCH(int, signalNumber);
     const auto tool = startTool({u"-dis"_s});
-    QTRY_COMPARE(logind->heldLocks(), (QStringList{u"idle"_s, u"sleep"_s}));
+    QTRY_COMPARE(logind->heldLocks(), (QStringList {u"idle"_s, u"sleep"_s}));
     QTRY_COMPARE(screenSaver->activeInhibitions().size(), 1);
 
     ::kill(static_cast<pid_t>(tool->processId()), signalNumber);
@@ -290,7 +291,7 @@ void TestCaffeinate::signalIsPassedToTheUtility()
     const QString marker = folder.filePath(u"got-term"_s);
     const QString script = u"trap 'echo > \"%1\"; kill $p; exit 0' TERM; sleep 30 & p=$!; wait"_s.arg(marker);
     const auto tool = startTool({u"-s"_s, u"/bin/sh"_s, u"-c"_s, script});
-    QTRY_COMPARE(logind->heldLocks(), QStringList{u"sleep"_s});
+    QTRY_COMPARE(logind->heldLocks(), QStringList {u"sleep"_s});
     QTest::qWait(200); // let the shell set its trap
 
     tool->terminate();
@@ -307,7 +308,7 @@ void TestCaffeinate::endsWhenTheWaitedProcessEnds()
     waited.start(u"sleep"_s, {u"30"_s});
     QVERIFY(waited.waitForStarted());
     const auto tool = startTool({u"-s"_s, u"-w"_s, QString::number(waited.processId())});
-    QTRY_COMPARE(logind->heldLocks(), QStringList{u"sleep"_s});
+    QTRY_COMPARE(logind->heldLocks(), QStringList {u"sleep"_s});
     QTest::qWait(300);
     QCOMPARE(tool->state(), QProcess::Running);
 
@@ -339,14 +340,18 @@ void TestCaffeinate::utilityStatusAndOutputPassThrough_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("output");
     QTest::addColumn<QByteArray>("errors");
-    QTest::newRow("exit status") << QStringList{u"-s"_s, u"/bin/sh"_s, u"-c"_s, u"exit 3"_s} << 3 << QByteArray() << QByteArray();
+    QTest::newRow("exit status") << QStringList {u"-s"_s, u"/bin/sh"_s, u"-c"_s, u"exit 3"_s} << 3
+                                 << QByteArray() << QByteArray();
     QTest::newRow("output unchanged, partial last lines")
-        << QStringList{u"-s"_s, u"/bin/sh"_s, u"-c"_s, u"printf 'a\\n\\tb'; printf 'c' >&2"_s} << 0 << QByteArray("a\n\tb") << QByteArray("c");
-    QTest::newRow("options after the utility are its own")
-        << QStringList{u"-s"_s, u"/bin/echo"_s, u"-t"_s, u"5"_s} << 0 << QByteArray("-t 5\n") << QByteArray();
-    QTest::newRow("-- ends the options") << QStringList{u"-s"_s, u"--"_s, u"/bin/echo"_s, u"-d"_s} << 0 << QByteArray("-d\n") << QByteArray();
+        << QStringList {u"-s"_s, u"/bin/sh"_s, u"-c"_s, u"printf 'a\\n\\tb'; printf 'c' >&2"_s} << 0
+        << QByteArray("a\n\tb") << QByteArray("c");
+    QTest::newRow("options after the utility are its own") << QStringList {u"-s"_s, u"/bin/echo"_s, u"-t"_s,
+        u"5"_s} << 0 << QByteArray("-t 5\n") << QByteArray();
+    QTest::newRow("-- ends the options")
+        << QStringList {u"-s"_s, u"--"_s, u"/bin/echo"_s, u"-d"_s} << 0 << QByteArray("-d\n") << QByteArray();
     QTest::newRow("utility ended by a signal: 128 + n")
-        << QStringList{u"-s"_s, u"/bin/sh"_s, u"-c"_s, u"kill -TERM $$"_s} << 128 + SIGTERM << QByteArray() << QByteArray();
+        << QStringList {u"-s"_s, u"/bin/sh"_s, u"-c"_s, u"kill -TERM $$"_s} << 128 + SIGTERM << QByteArray()
+        << QByteArray();
 }
 
 void TestCaffeinate::utilityStatusAndOutputPassThrough()
@@ -373,7 +378,7 @@ void TestCaffeinate::neverOutlivesItsParent()
     QVERIFY(QTest::qWaitFor([&] { return parent.canReadLine(); }));
     const qint64 toolPid = parent.readLine().trimmed().toLongLong();
     QVERIFY(toolPid > 0);
-    QTRY_COMPARE(logind->heldLocks(), (QStringList{u"idle"_s, u"sleep"_s}));
+    QTRY_COMPARE(logind->heldLocks(), (QStringList {u"idle"_s, u"sleep"_s}));
     QTRY_COMPARE(screenSaver->activeInhibitions().size(), 1);
 
     parent.kill();
@@ -386,23 +391,24 @@ void TestCaffeinate::missingBusCostsOneLinePerLock_data()
 {
     QTest::addColumn<QStringList>("flags");
     QTest::addColumn<QStringList>("missing");
-    QTest::newRow("-s without a system bus") << QStringList{u"-s"_s} << QStringList{u"Systembus"_s};
-    QTest::newRow("-d without a session bus") << QStringList{u"-d"_s} << QStringList{u"Sitzungsbus"_s};
-    QTest::newRow("-u without a session bus") << QStringList{u"-u"_s} << QStringList{u"Sitzungsbus"_s};
-    QTest::newRow("-di without any bus") << QStringList{u"-di"_s} << QStringList{u"Systembus"_s, u"Sitzungsbus"_s, u"Sitzungsbus"_s};
+    QTest::newRow("-s without a system bus") << QStringList {u"-s"_s} << QStringList {u"Systembus"_s};
+    QTest::newRow("-d without a session bus") << QStringList {u"-d"_s} << QStringList {u"Sitzungsbus"_s};
+    QTest::newRow("-u without a session bus") << QStringList {u"-u"_s} << QStringList {u"Sitzungsbus"_s};
+    QTest::newRow("-di without any bus")
+        << QStringList {u"-di"_s} << QStringList {u"Systembus"_s, u"Sitzungsbus"_s, u"Sitzungsbus"_s};
 }
 
 void TestCaffeinate::missingBusCostsOneLinePerLock()
 {
     QFETCH(QStringList, flags);
     QFETCH(QStringList, missing);
-    const auto tool = startTool(flags + QStringList{u"-t"_s, u"0"_s}, busEnvironment(QString(), QString()));
+    const auto tool = startTool(flags + QStringList {u"-t"_s, u"0"_s}, busEnvironment(QString(), QString()));
     QVERIFY(waitForEnd(*tool));
     QCOMPARE(tool->exitStatus(), QProcess::NormalExit);
     QCOMPARE(tool->exitCode(), 0);
     const QStringList lines = errorLines(*tool);
     QCOMPARE(lines.size(), missing.size());
-    for (const QString &bus : missing)
+    for (const QString& bus : missing)
         QVERIFY2(lines.filter(bus).size() == missing.count(bus), qPrintable(lines.join(u'\n')));
 }
 
@@ -429,21 +435,22 @@ void TestCaffeinate::desktopRoutesAreTriedInOrderAndReleased_data()
     const QString sleepLock = u"Ruhezustand (Arbeitsumgebung)"_s;
     const QString screenLock = u"Bildschirm (Arbeitsumgebung)"_s;
     QTest::newRow("portal first: suspend flag 4 for -i, idle flag 8 for -d")
-        << QStringList{u"portal"_s, u"session manager"_s, u"screen saver"_s, u"power management"_s} << u"-di"_s
-        << QStringList{u"portal 4"_s, u"portal 8"_s} << QStringList{};
+        << QStringList {u"portal"_s, u"session manager"_s, u"screen saver"_s, u"power management"_s}
+        << u"-di"_s << QStringList {u"portal 4"_s, u"portal 8"_s} << QStringList {};
     QTest::newRow("no portal: GNOME's session manager for -i")
-        << QStringList{u"session manager"_s, u"power management"_s} << u"-i"_s
-        << QStringList{u"session manager 4"_s} << QStringList{};
-    QTest::newRow("power manager last for -i")
-        << QStringList{u"power management"_s} << u"-i"_s << QStringList{u"power management"_s} << QStringList{};
+        << QStringList {u"session manager"_s, u"power management"_s} << u"-i"_s
+        << QStringList {u"session manager 4"_s} << QStringList {};
+    QTest::newRow("power manager last for -i") << QStringList {u"power management"_s} << u"-i"_s
+                                               << QStringList {u"power management"_s} << QStringList {};
     QTest::newRow("power manager does not keep the screen on for -d")
-        << QStringList{u"power management"_s} << u"-d"_s << QStringList{} << QStringList{screenLock};
+        << QStringList {u"power management"_s} << u"-d"_s << QStringList {} << QStringList {screenLock};
     QTest::newRow("refusing portal: next route for each")
-        << QStringList{u"refusing portal"_s, u"session manager"_s, u"screen saver"_s} << u"-di"_s
-        << QStringList{u"portal 4 refused"_s, u"portal 8 refused"_s, u"session manager 4"_s, u"screen saver"_s}
-        << QStringList{};
+        << QStringList {u"refusing portal"_s, u"session manager"_s, u"screen saver"_s} << u"-di"_s
+        << QStringList {u"portal 4 refused"_s, u"portal 8 refused"_s, u"session manager 4"_s,
+               u"screen saver"_s}
+        << QStringList {};
     QTest::newRow("none of them: one line per lock")
-        << QStringList{} << u"-di"_s << QStringList{} << QStringList{sleepLock, screenLock};
+        << QStringList {} << u"-di"_s << QStringList {} << QStringList {sleepLock, screenLock};
 }
 
 void TestCaffeinate::desktopRoutesAreTriedInOrderAndReleased()
@@ -455,7 +462,7 @@ void TestCaffeinate::desktopRoutesAreTriedInOrderAndReleased()
     QVERIFY(serveDesktop(services));
     asked.sort();
     QStringList held;
-    for (const QString &lock : std::as_const(asked))
+    for (const QString& lock : std::as_const(asked))
         if (!lock.endsWith(u" refused"_s))
             held.append(lock);
 
@@ -472,25 +479,25 @@ void TestCaffeinate::desktopRoutesAreTriedInOrderAndReleased()
         QCOMPARE(screenSaver->unInhibitCalls(), screenSaver->inhibitCalls());
 
     if (portal) {
-        for (const FakePortal::Inhibition &inhibition : portal->inhibitions()) {
+        for (const FakePortal::Inhibition& inhibition : portal->inhibitions()) {
             QCOMPARE(inhibition.window, QString());
             QVERIFY(!inhibition.reason.isEmpty());
         }
     }
     if (sessionManager) {
-        for (const FakeGnomeSessionManager::Inhibitor &inhibitor : sessionManager->inhibitors()) {
+        for (const FakeGnomeSessionManager::Inhibitor& inhibitor : sessionManager->inhibitors()) {
             QCOMPARE(inhibitor.toplevelXid, 0u);
             QVERIFY(!inhibitor.appId.isEmpty() && !inhibitor.reason.isEmpty());
         }
     }
     if (powerManagement) {
-        for (const FakePowerManagement::Inhibitor &inhibitor : powerManagement->inhibitors())
+        for (const FakePowerManagement::Inhibitor& inhibitor : powerManagement->inhibitors())
             QVERIFY(!inhibitor.application.isEmpty() && !inhibitor.reason.isEmpty());
     }
 
     const QStringList lines = errorLines(*tool);
     QCOMPARE(lines.size(), notTaken.size());
-    for (const QString &lock : std::as_const(notTaken))
+    for (const QString& lock : std::as_const(notTaken))
         QVERIFY2(lines.filter(lock).size() == 1, qPrintable(lines.join(u'\n')));
 }
 

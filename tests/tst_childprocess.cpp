@@ -40,8 +40,10 @@ const QString shell = u"/bin/sh"_s;
 struct Output {
     explicit Output(ChildProcess& process)
     {
-        QObject::connect(&process, &ChildProcess::outputReceived,
-                         [this](const QString& chunk) { text += chunk; ++chunks; });
+        QObject::connect(&process, &ChildProcess::outputReceived, [this](const QString& chunk) {
+            text += chunk;
+            ++chunks;
+        });
     }
     QString text;
     int chunks = 0;
@@ -81,7 +83,8 @@ void ChildProcessTest::reportsTheEnd()
 
     ChildProcess process;
     QSignalSpy finished(&process, &ChildProcess::finished);
-    QCOMPARE(launchError(process.start(shell, {u"-c"_s, script}, ChildProcess::OutputMode::capture)), QString());
+    QCOMPARE(
+        launchError(process.start(shell, {u"-c"_s, script}, ChildProcess::OutputMode::capture)), QString());
     QVERIFY(process.pid() > 0);
     QVERIFY(process.isRunning());
     QVERIFY(finished.wait());
@@ -95,12 +98,12 @@ void ChildProcessTest::reportsTheEnd()
 void ChildProcessTest::failsAtOnceWithTheSystemsMessage()
 {
     const QTemporaryDir directory;
-    for (const auto& [program, error] : {std::pair{directory.filePath(u"missing"_s), ENOENT},
-                                         std::pair{directory.path(), EACCES}}) {
+    for (const auto& [program, error] :
+        {std::pair {directory.filePath(u"missing"_s), ENOENT}, std::pair {directory.path(), EACCES}}) {
         ChildProcess process;
         QSignalSpy finished(&process, &ChildProcess::finished);
         QCOMPARE(launchError(process.start(program, {}, ChildProcess::OutputMode::capture)),
-                 QString::fromLocal8Bit(std::strerror(error)));
+            QString::fromLocal8Bit(std::strerror(error)));
         QCOMPARE(process.pid(), 0);
         QVERIFY(!process.isRunning());
         QTest::qWait(50);
@@ -112,7 +115,8 @@ void ChildProcessTest::startsOnlyOnce()
 {
     ChildProcess process;
     QSignalSpy finished(&process, &ChildProcess::finished);
-    QCOMPARE(launchError(process.start(shell, {u"-c"_s, u"exit 0"_s}, ChildProcess::OutputMode::discard)), QString());
+    QCOMPARE(launchError(process.start(shell, {u"-c"_s, u"exit 0"_s}, ChildProcess::OutputMode::discard)),
+        QString());
     const qint32 pid = process.pid();
     QVERIFY(process.start(shell, {u"-c"_s, u"exit 0"_s}, ChildProcess::OutputMode::discard).has_value());
     QCOMPARE(process.pid(), pid);
@@ -134,7 +138,8 @@ void ChildProcessTest::endsOnRequest()
 
     ChildProcess process;
     QSignalSpy finished(&process, &ChildProcess::finished);
-    QCOMPARE(launchError(process.start(u"/bin/sleep"_s, {u"30"_s}, ChildProcess::OutputMode::capture)), QString());
+    QCOMPARE(
+        launchError(process.start(u"/bin/sleep"_s, {u"30"_s}, ChildProcess::OutputMode::capture)), QString());
     forcefully ? process.kill() : process.terminate();
     QVERIFY(finished.wait());
     QVERIFY(process.endedBySignal());
@@ -151,7 +156,8 @@ void ChildProcessTest::capturesBothStreamsInOrder()
     Output output(process);
     QSignalSpy finished(&process, &ChildProcess::finished);
     QCOMPARE(launchError(process.start(shell, {u"-c"_s, u"echo out; echo err >&2; echo out again; cat"_s},
-                           ChildProcess::OutputMode::capture)), QString());
+                 ChildProcess::OutputMode::capture)),
+        QString());
     QVERIFY(finished.wait());
     QCOMPARE(output.text, u"out\nerr\nout again\n"_s);
     QCOMPARE(process.terminationStatus(), 0);
@@ -210,10 +216,11 @@ void ChildProcessTest::decodesEachChunkOnItsOwn()
     Output output(process);
     QSignalSpy finished(&process, &ChildProcess::finished);
     QCOMPARE(launchError(process.start(shell,
-                           {u"-c"_s,
-                            uR"(printf 'ok \303'; while [ ! -e "$1" ]; do sleep 0.01; done; printf '\244 \377\n')"_s,
-                            u"sh"_s, go},
-                           ChildProcess::OutputMode::capture)), QString());
+                 {u"-c"_s,
+                     uR"(printf 'ok \303'; while [ ! -e "$1" ]; do sleep 0.01; done; printf '\244 \377\n')"_s,
+                     u"sh"_s, go},
+                 ChildProcess::OutputMode::capture)),
+        QString());
     QTRY_COMPARE(output.text, u"ok \uFFFD"_s);
     QVERIFY(QFile(go).open(QIODevice::WriteOnly));
     QVERIFY(finished.wait());
@@ -229,7 +236,9 @@ void ChildProcessTest::deliversOutputWrittenJustBeforeTheEnd()
     QString seenAtEnd;
     connect(&process, &ChildProcess::finished, this, [&] { seenAtEnd = output.text; });
     QSignalSpy finished(&process, &ChildProcess::finished);
-    QCOMPARE(launchError(process.start(shell, {u"-c"_s, u"seq 1 20000"_s}, ChildProcess::OutputMode::capture)), QString());
+    QCOMPARE(
+        launchError(process.start(shell, {u"-c"_s, u"seq 1 20000"_s}, ChildProcess::OutputMode::capture)),
+        QString());
     QVERIFY(finished.wait());
     QCOMPARE(seenAtEnd.count(u'\n'), 20000);
     QVERIFY(seenAtEnd.endsWith(u"\n20000\n"_s));
@@ -245,10 +254,10 @@ void ChildProcessTest::deliversOutputOfProcessesLeftBehind()
     connect(&process, &ChildProcess::finished, this, [&] { seenAtEnd = output.text; });
     QSignalSpy finished(&process, &ChildProcess::finished);
     QCOMPARE(launchError(process.start(shell,
-                           {u"-c"_s,
-                            uR"((while [ ! -e "$1" ]; do sleep 0.01; done; echo late) & echo early)"_s,
-                            u"sh"_s, go},
-                           ChildProcess::OutputMode::capture)), QString());
+                 {u"-c"_s, uR"((while [ ! -e "$1" ]; do sleep 0.01; done; echo late) & echo early)"_s,
+                     u"sh"_s, go},
+                 ChildProcess::OutputMode::capture)),
+        QString());
     QVERIFY(finished.wait());
     QCOMPARE(seenAtEnd, u"early\n"_s);
     QVERIFY(QFile(go).open(QIODevice::WriteOnly));
@@ -261,7 +270,8 @@ void ChildProcessTest::reapsAChildThatOutlivesItsOwner()
     pid_t pid = 0;
     {
         ChildProcess process;
-        QCOMPARE(launchError(process.start(u"/bin/sleep"_s, {u"30"_s}, ChildProcess::OutputMode::capture)), QString());
+        QCOMPARE(launchError(process.start(u"/bin/sleep"_s, {u"30"_s}, ChildProcess::OutputMode::capture)),
+            QString());
         pid = process.pid();
     }
     // Left alone, not ended by the owner's destruction ...
@@ -277,10 +287,11 @@ void ChildProcessTest::reapsAnEndedChildOnDestruction()
     pid_t pid = 0;
     {
         ChildProcess process;
-        QCOMPARE(launchError(process.start(shell, {u"-c"_s, u"exit 0"_s}, ChildProcess::OutputMode::discard)), QString());
+        QCOMPARE(launchError(process.start(shell, {u"-c"_s, u"exit 0"_s}, ChildProcess::OutputMode::discard)),
+            QString());
         pid = process.pid();
         // Wait for the end without reaping and without giving the event loop a chance.
-        siginfo_t info{};
+        siginfo_t info {};
         QCOMPARE(waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT), 0);
     }
     QVERIFY(!processExists(pid));

@@ -11,7 +11,6 @@
 
 using Kind = LogEntry::Kind;
 
-
 class ControllerTest : public QObject {
     Q_OBJECT
 
@@ -120,7 +119,7 @@ void ControllerTest::storage()
     c.changeMelatonin([](MelatoninOptions& melatonin) { melatonin.mode = MelatoninMode::until; });
     QCOMPARE(melatoninChanged.count(), 1);
     QCOMPARE(MelatoninOptions::fromJson(f->platform.stored.value(QStringLiteral("melatonin")))->mode,
-             MelatoninMode::until);
+        MelatoninMode::until);
 }
 
 void ControllerTest::defaultRun()
@@ -129,11 +128,11 @@ void ControllerTest::defaultRun()
     CaffeinateController& c = f->controller();
     c.start();
     QVERIFY(c.session());
-    QCOMPARE(texts(c.log()), QStringList{"$ caffeinate -di"});
+    QCOMPARE(texts(c.log()), QStringList {"$ caffeinate -di"});
     QCOMPARE(c.log()->entries().last().kind, Kind::command);
-    QCOMPARE(c.session()->arguments, QStringList{"-di"});
+    QCOMPARE(c.session()->arguments, QStringList {"-di"});
     QVERIFY(!c.session()->endsAt && !c.session()->waitPID && !c.session()->waitName && !c.session()->command);
-    QCOMPARE(f->platform.activities, QStringList{"caffeinate läuft"});
+    QCOMPARE(f->platform.activities, QStringList {"caffeinate läuft"});
 
     const qint32 pid = c.session()->pid;
     c.start();
@@ -157,7 +156,8 @@ void ControllerTest::invalidSettingsAreRefused()
     });
     c.start();
     QVERIFY(!c.session());
-    QCOMPARE(texts(c.log()), QStringList{"Bitte einen Befehl eingeben oder »Befehl ausführen« ausschalten."});
+    QCOMPARE(
+        texts(c.log()), QStringList {"Bitte einen Befehl eingeben oder »Befehl ausführen« ausschalten."});
     QCOMPARE(c.log()->entries().last().kind, Kind::error);
     QCOMPARE(f->platform.beeps, 1);
 }
@@ -169,7 +169,8 @@ void ControllerTest::launchFailure()
     c.start();
     QVERIFY(!c.session());
     QCOMPARE(texts(c.log()),
-             QStringList{"caffeinate konnte nicht gestartet werden: " + QString::fromLocal8Bit(strerror(ENOENT))});
+        QStringList {
+            "caffeinate konnte nicht gestartet werden: " + QString::fromLocal8Bit(strerror(ENOENT))});
     QCOMPARE(f->platform.beeps, 0);
 }
 
@@ -184,8 +185,8 @@ void ControllerTest::endMessages_data()
 
     QTest::newRow("time ran out") << QByteArray("0") << QString() << 0 << false
                                   << "Zeit abgelaufen – " + lidOff << Kind::success;
-    QTest::newRow("within the tolerance") << QByteArray("0") << QString() << 1 << false
-                                          << "Zeit abgelaufen – " + lidOff << Kind::success;
+    QTest::newRow("within the tolerance")
+        << QByteArray("0") << QString() << 1 << false << "Zeit abgelaufen – " + lidOff << Kind::success;
     QTest::newRow("lid switch on") << QByteArray("0") << QString() << 2 << true
                                    << "Zeit abgelaufen – " + lidOn << Kind::success;
     QTest::newRow("too early") << QByteArray("0") << QString() << 3 << false
@@ -253,9 +254,8 @@ void ControllerTest::waitedProcessEnds()
     QCOMPARE(c.session()->waitName, QStringLiteral("sleep"));
     const qint64 pid = waited.processId();
     // A desktop application's name may hold anything, placeholders included.
-    ProcessLookup::setApplicationNameResolver([pid](qint32 of) {
-        return of == pid ? std::optional(QStringLiteral("Editor %1")) : std::nullopt;
-    });
+    ProcessLookup::setApplicationNameResolver(
+        [pid](qint32 of) { return of == pid ? std::optional(QStringLiteral("Editor %1")) : std::nullopt; });
     c.stop();
     QVERIFY(f->waitForIdle());
     c.start();
@@ -275,14 +275,16 @@ void ControllerTest::sleepAfterRun_data()
     QTest::addColumn<QByteArray>("pmsetStatus");
     QTest::addColumn<QStringList>("afterTheEnd");
     QTest::newRow("sleeps") << MelatoninMode::afterCaffeinate << false << QByteArray("0")
-                            << QStringList{"Danach schlafen: Der Mac geht jetzt in den Ruhezustand.", "$ pmset sleepnow"};
+                            << QStringList {"Danach schlafen: Der Mac geht jetzt in den Ruhezustand.",
+                                   "$ pmset sleepnow"};
     QTest::newRow("refused by the power tool")
         << MelatoninMode::afterCaffeinate << false << QByteArray("1")
-        << QStringList{"Danach schlafen: Der Mac geht jetzt in den Ruhezustand.", "$ pmset sleepnow",
-                       "pmset sleepnow endete mit Status 1 – der Mac ist wach geblieben."};
+        << QStringList {"Danach schlafen: Der Mac geht jetzt in den Ruhezustand.", "$ pmset sleepnow",
+               "pmset sleepnow endete mit Status 1 – der Mac ist wach geblieben."};
     QTest::newRow("lid switch on") << MelatoninMode::afterCaffeinate << true << QByteArray("0")
-                                   << QStringList{"Danach schlafen geht nicht: »Auch zugeklappt wach« ist an."};
-    QTest::newRow("another mode") << MelatoninMode::duration << false << QByteArray("0") << QStringList{};
+                                   << QStringList {
+                                          "Danach schlafen geht nicht: »Auch zugeklappt wach« ist an."};
+    QTest::newRow("another mode") << MelatoninMode::duration << false << QByteArray("0") << QStringList {};
 }
 
 void ControllerTest::sleepAfterRun()
@@ -302,7 +304,8 @@ void ControllerTest::sleepAfterRun()
     f->platform.lid.insert(QStringLiteral("SleepDisabled"), lidSwitchOn);
     c.start();
     QVERIFY(f->waitForIdle());
-    const QStringList expected = QStringList{"Befehl abgeschlossen – " + (lidSwitchOn ? lidOn : lidOff)} + afterTheEnd;
+    const QStringList expected
+        = QStringList {"Befehl abgeschlossen – " + (lidSwitchOn ? lidOn : lidOff)} + afterTheEnd;
     QTRY_COMPARE(texts(c.log()).mid(1), expected);
     QTest::qWait(100);
     QCOMPARE(texts(c.log()).mid(1), expected);
@@ -316,8 +319,9 @@ void ControllerTest::sleepNowFailures()
     CaffeinateController& c = f->controller();
     f->platform.tools[Platform::Tool::pmset] = QStringLiteral("/nonexistent/pmset");
     c.sleepNow();
-    QCOMPARE(texts(c.log()), (QStringList{"$ pmset sleepnow",
-                                          "Ruhezustand nicht möglich: " + QString::fromLocal8Bit(strerror(ENOENT))}));
+    QCOMPARE(texts(c.log()),
+        (QStringList {
+            "$ pmset sleepnow", "Ruhezustand nicht möglich: " + QString::fromLocal8Bit(strerror(ENOENT))}));
     f->platform.lid.insert(QStringLiteral("SleepDisabled"), true);
     c.sleepNow();
     QCOMPARE(texts(c.log()).last(), "Ruhezustand nicht möglich: »Auch zugeklappt wach« ist an.");
@@ -370,8 +374,10 @@ void ControllerTest::realToolRunsACommand_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("message");
     QTest::addColumn<Kind>("kind");
-    QTest::newRow("status 0") << "echo 'ä ok'" << "Befehl abgeschlossen – " + lidOff << Kind::success;
-    QTest::newRow("status 3") << "echo 'ä ok'; exit 3" << "Befehl endete mit Status 3 – " + lidOff << Kind::error;
+    QTest::newRow("status 0") << "echo 'ä ok'"
+                              << "Befehl abgeschlossen – " + lidOff << Kind::success;
+    QTest::newRow("status 3") << "echo 'ä ok'; exit 3"
+                              << "Befehl endete mit Status 3 – " + lidOff << Kind::error;
 }
 
 void ControllerTest::realToolRunsACommand()
@@ -387,7 +393,8 @@ void ControllerTest::realToolRunsACommand()
     });
     c.start();
     QVERIFY(c.session());
-    QCOMPARE(f->log().first(), "$ caffeinate -di " + LoginShell::path() + " -lc '" + command.replace(u'\'', "'\\''") + "'");
+    QCOMPARE(f->log().first(),
+        "$ caffeinate -di " + LoginShell::path() + " -lc '" + command.replace(u'\'', "'\\''") + "'");
     QVERIFY(f->waitForIdle());
     QVERIFY(f->log().contains("ä ok"));
     QCOMPARE(f->log().last(), message);
@@ -420,13 +427,14 @@ void ControllerTest::restart()
     CaffeinateController& c = f->controller();
     c.restart();
     QVERIFY(c.session());
-    QCOMPARE(texts(c.log()), QStringList{"$ caffeinate -di"});
+    QCOMPARE(texts(c.log()), QStringList {"$ caffeinate -di"});
 
     const qint32 first = c.session()->pid;
     c.changeOptions([](CaffeinateOptions& options) { options.flags.insert(CaffeinateFlag::system); });
     c.restart();
     QTRY_COMPARE(c.log()->count(), 3);
-    QCOMPARE(texts(c.log()).mid(1), (QStringList{"Neustart mit neuen Einstellungen …", "$ caffeinate -dis"}));
+    QCOMPARE(
+        texts(c.log()).mid(1), (QStringList {"Neustart mit neuen Einstellungen …", "$ caffeinate -dis"}));
     QVERIFY(c.session());
     QVERIFY(c.session()->pid != first);
 }
@@ -440,13 +448,13 @@ void ControllerTest::startWithMinutes()
     QCOMPARE(c.options().durationMinutes, 30);
     QCOMPARE(CaffeinateOptions::fromJson(f->platform.stored.value(QStringLiteral("options"))), c.options());
     QVERIFY(c.session());
-    QCOMPARE(c.session()->arguments, (QStringList{"-di", "-t", "1800"}));
+    QCOMPARE(c.session()->arguments, (QStringList {"-di", "-t", "1800"}));
     QCOMPARE(c.session()->endsAt, f->platform.clock.addSecs(1800));
 
     c.start(std::nullopt);
-    QTRY_VERIFY(c.session() && c.session()->arguments == QStringList{"-di"});
+    QTRY_VERIFY(c.session() && c.session()->arguments == QStringList {"-di"});
     QCOMPARE(c.options().timeoutMode, TimeoutMode::unlimited);
-    QCOMPARE(texts(c.log()).mid(1), (QStringList{"Neustart mit neuen Einstellungen …", "$ caffeinate -di"}));
+    QCOMPARE(texts(c.log()).mid(1), (QStringList {"Neustart mit neuen Einstellungen …", "$ caffeinate -di"}));
 }
 
 void ControllerTest::needsRestart()
@@ -486,8 +494,9 @@ void ControllerTest::outputCapture()
     CaffeinateController& c = f->controller();
     c.start();
     QVERIFY(f->waitForIdle());
-    QCOMPARE(texts(c.log()), (QStringList{"$ caffeinate -di", "first", "partial", "redraw 1", "redraw 2", "", "42%",
-                                          "caffeinate beendet (Status 0) – " + lidOff}));
+    QCOMPARE(texts(c.log()),
+        (QStringList {"$ caffeinate -di", "first", "partial", "redraw 1", "redraw 2", "", "42%",
+            "caffeinate beendet (Status 0) – " + lidOff}));
     QCOMPARE(c.log()->entries().at(1).kind, Kind::output);
 }
 

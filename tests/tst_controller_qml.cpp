@@ -32,7 +32,8 @@ void ControllerQmlTest::readAndWriteSingleFields()
                 controller.melatonin.mode = "until"
             }
         }
-    )", QUrl());
+    )",
+        QUrl());
     std::unique_ptr<QObject> view(component.create());
     QVERIFY2(view, qPrintable(component.errorString()));
     QCOMPARE(view->property("minutes").toInt(), 60);
@@ -41,10 +42,11 @@ void ControllerQmlTest::readAndWriteSingleFields()
 
     QMetaObject::invokeMethod(view.get(), "edit");
     QCOMPARE(controller.options().durationMinutes, 90);
-    QCOMPARE(controller.options().flags, (std::set{CaffeinateFlag::idle, CaffeinateFlag::user}));
+    QCOMPARE(controller.options().flags, (std::set {CaffeinateFlag::idle, CaffeinateFlag::user}));
     QCOMPARE(controller.melatonin().mode, MelatoninMode::until);
     QCOMPARE(view->property("minutes").toInt(), 90);
-    QCOMPARE(CaffeinateOptions::fromJson(f.platform.stored.value(QStringLiteral("options")))->durationMinutes, 90);
+    QCOMPARE(
+        CaffeinateOptions::fromJson(f.platform.stored.value(QStringLiteral("options")))->durationMinutes, 90);
 
     controller.log()->append(LogEntry::Kind::info, QStringLiteral("x"));
     QCOMPARE(view->property("entries").toInt(), 1);

@@ -13,9 +13,8 @@ enum class Desktop { freedesktop, gnome };
 
 FakeScreenSaver* serve(ServiceThread& services, Desktop desktop, bool active)
 {
-    FakeScreenSaver* screenSaver = desktop == Desktop::gnome
-        ? services.add<FakeGnomeScreenSaver>()
-        : services.add<FakeScreenSaver>();
+    FakeScreenSaver* screenSaver
+        = desktop == Desktop::gnome ? services.add<FakeGnomeScreenSaver>() : services.add<FakeScreenSaver>();
     if (screenSaver)
         services.run([&] { screenSaver->setIsActive(active); });
     return screenSaver;
@@ -38,7 +37,7 @@ private slots:
 
 private:
     std::optional<PrivateBus> bus;
-    QDBusConnection client{QString()};
+    QDBusConnection client {QString()};
 };
 
 void DesktopScreenSaverTest::initTestCase()
@@ -88,14 +87,14 @@ void DesktopScreenSaverTest::startAsksTheDesktop()
 
     DesktopScreenSaver(client).start();
 
-    QTRY_COMPARE(services.run([&] { return screenSaver->setActiveCalls(); }), QList<bool>{true});
+    QTRY_COMPARE(services.run([&] { return screenSaver->setActiveCalls(); }), QList<bool> {true});
     QVERIFY(DesktopScreenSaver(client).isRunning());
 }
 
 void DesktopScreenSaverTest::withoutScreenSaver()
 {
-    const QDBusConnection dead = QDBusConnection::connectToBus(
-        QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("dead"));
+    const QDBusConnection dead
+        = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("dead"));
     for (const QDBusConnection& sessionBus : {client, dead}) {
         DesktopScreenSaver screenSaver(sessionBus);
         QVERIFY(!screenSaver.isRunning());

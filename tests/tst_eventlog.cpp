@@ -40,30 +40,29 @@ void EventLogTest::splitsOutputIntoLines_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("waiting");
 
-    QTest::newRow("no line end waits") << QStringList{u"abc"_s} << QStringList{} << u"abc"_s;
-    QTest::newRow("one line and a rest") << QStringList{u"a\nb"_s} << QStringList{u"a"_s} << u"b"_s;
+    QTest::newRow("no line end waits") << QStringList {u"abc"_s} << QStringList {} << u"abc"_s;
+    QTest::newRow("one line and a rest") << QStringList {u"a\nb"_s} << QStringList {u"a"_s} << u"b"_s;
     QTest::newRow("rest completed by the next chunk")
-        << QStringList{u"a\nb"_s, u"c\n"_s} << QStringList{u"a"_s, u"bc"_s} << QString();
+        << QStringList {u"a\nb"_s, u"c\n"_s} << QStringList {u"a"_s, u"bc"_s} << QString();
     QTest::newRow("two line feeds give empty lines")
-        << QStringList{u"\n\n"_s} << QStringList{QString(), QString()} << QString();
+        << QStringList {u"\n\n"_s} << QStringList {QString(), QString()} << QString();
     QTest::newRow("CR LF is one line end")
-        << QStringList{u"a\r\nb\r\n"_s} << QStringList{u"a"_s, u"b"_s} << QString();
+        << QStringList {u"a\r\nb\r\n"_s} << QStringList {u"a"_s, u"b"_s} << QString();
     QTest::newRow("lone CR ends a line")
-        << QStringList{u"p\rq\r"_s} << QStringList{u"p"_s, u"q"_s} << QString();
-    QTest::newRow("CR LF CR LF")
-        << QStringList{u"\r\n\r\n"_s} << QStringList{QString(), QString()} << QString();
+        << QStringList {u"p\rq\r"_s} << QStringList {u"p"_s, u"q"_s} << QString();
+    QTest::newRow("CR LF CR LF") << QStringList {u"\r\n\r\n"_s} << QStringList {QString(), QString()}
+                                 << QString();
     QTest::newRow("LF CR is two line ends")
-        << QStringList{u"a\n\rb"_s} << QStringList{u"a"_s, QString()} << u"b"_s;
+        << QStringList {u"a\n\rb"_s} << QStringList {u"a"_s, QString()} << u"b"_s;
     QTest::newRow("CR and LF split across chunks are two line ends")
-        << QStringList{u"a\r"_s, u"\nb\n"_s} << QStringList{u"a"_s, QString(), u"b"_s} << QString();
+        << QStringList {u"a\r"_s, u"\nb\n"_s} << QStringList {u"a"_s, QString(), u"b"_s} << QString();
     QTest::newRow("progress redraws")
-        << QStringList{u"10%\r20%\r30%"_s} << QStringList{u"10%"_s, u"20%"_s} << u"30%"_s;
-    QTest::newRow("text kept unchanged")
-        << QStringList{u"  spaced \t \u00e4\uFFFD\n"_s} << QStringList{u"  spaced \t \u00e4\uFFFD"_s}
-        << QString();
+        << QStringList {u"10%\r20%\r30%"_s} << QStringList {u"10%"_s, u"20%"_s} << u"30%"_s;
+    QTest::newRow("text kept unchanged") << QStringList {u"  spaced \t \u00e4\uFFFD\n"_s}
+                                         << QStringList {u"  spaced \t \u00e4\uFFFD"_s} << QString();
     QTest::newRow("rest grows over chunks")
-        << QStringList{u"a"_s, u"b"_s, u"c\nd"_s} << QStringList{u"abc"_s} << u"d"_s;
-    QTest::newRow("empty chunk") << QStringList{QString()} << QStringList{} << QString();
+        << QStringList {u"a"_s, u"b"_s, u"c\nd"_s} << QStringList {u"abc"_s} << u"d"_s;
+    QTest::newRow("empty chunk") << QStringList {QString()} << QStringList {} << QString();
 }
 
 void EventLogTest::splitsOutputIntoLines()
@@ -85,8 +84,8 @@ void EventLogTest::flushAddsOnlyAWaitingLine_data()
 {
     QTest::addColumn<QString>("chunk");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("empty buffer adds nothing") << u"done\n"_s << QStringList{u"done"_s};
-    QTest::newRow("partial line") << u"42%"_s << QStringList{u"42%"_s};
+    QTest::newRow("empty buffer adds nothing") << u"done\n"_s << QStringList {u"done"_s};
+    QTest::newRow("partial line") << u"42%"_s << QStringList {u"42%"_s};
 }
 
 void EventLogTest::flushAddsOnlyAWaitingLine()
@@ -156,7 +155,7 @@ void EventLogTest::clearKeepsTheWaitingLine()
     QCOMPARE(log.count(), 0);
     QCOMPARE(countChanges.size(), 2);
     log.appendOutput(u"o\n"_s);
-    QCOMPARE(texts(log), QStringList{u"two"_s});
+    QCOMPARE(texts(log), QStringList {u"two"_s});
 
     log.clearLog();
     log.clearLog();
@@ -211,8 +210,7 @@ void EventLogTest::exposesEntriesAsAModel()
     QCOMPARE(removals.size(), 1);
     log.appendOutput(u"more\n"_s.repeated(3));
     QCOMPARE(log.rowCount(), EventLog::maximumEntries);
-    QCOMPARE(log.data(log.index(EventLog::maximumEntries - 1), roles.key("text")).toString(),
-             u"more"_s);
+    QCOMPARE(log.data(log.index(EventLog::maximumEntries - 1), roles.key("text")).toString(), u"more"_s);
     QCOMPARE(countChanges.size(), 2);
     log.clearLog();
     QCOMPARE(log.rowCount(), 0);

@@ -34,7 +34,7 @@ private slots:
 
 private:
     std::optional<PrivateBus> bus;
-    QDBusConnection client{QString()};
+    QDBusConnection client {QString()};
 };
 
 void IdleTimeTest::initTestCase()
@@ -53,10 +53,8 @@ void IdleTimeTest::fromDesktop_data()
 
     QTest::newRow("GNOME") << std::optional<qulonglong>(90'500) << std::optional<uint>() << 90.5;
     QTest::newRow("KDE") << std::optional<qulonglong>() << std::optional<uint>(1'500) << 1.5;
-    QTest::newRow("GNOME first") << std::optional<qulonglong>(4'000) << std::optional<uint>(7'000)
-                                 << 4.0;
-    QTest::newRow("just active") << std::optional<qulonglong>(0) << std::optional<uint>(7'000)
-                                 << 0.0;
+    QTest::newRow("GNOME first") << std::optional<qulonglong>(4'000) << std::optional<uint>(7'000) << 4.0;
+    QTest::newRow("just active") << std::optional<qulonglong>(0) << std::optional<uint>(7'000) << 0.0;
     QTest::newRow("beyond 32 bits of milliseconds")
         << std::optional<qulonglong>(5'000'000'000) << std::optional<uint>() << 5'000'000.0;
     QTest::newRow("nobody knows") << std::optional<qulonglong>() << std::optional<uint>() << 0.0;
@@ -81,7 +79,7 @@ void IdleTimeTest::hungMonitorFallsBack()
 {
     ServiceThread services(*bus);
     QVERIFY(services.add<SilentService>(QStringLiteral("org.gnome.Mutter.IdleMonitor"),
-                                        QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core")));
+        QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core")));
     QVERIFY(kdeReports(services, 2'250));
 
     QCOMPARE(IdleTime(client).seconds(), 2.25);
@@ -89,8 +87,8 @@ void IdleTimeTest::hungMonitorFallsBack()
 
 void IdleTimeTest::noBus()
 {
-    const QDBusConnection dead = QDBusConnection::connectToBus(
-        QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("dead"));
+    const QDBusConnection dead
+        = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("dead"));
     QCOMPARE(IdleTime(dead).seconds(), 0.0);
 }
 

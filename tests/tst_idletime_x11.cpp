@@ -17,8 +17,8 @@ private slots:
 void IdleTimeX11Test::idleTimeFromTheServer()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    const IdleTime idleTime(QDBusConnection::connectToBus(
-        QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("dead")));
+    const IdleTime idleTime(
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("dead")));
     QTRY_VERIFY(idleTime.seconds() > 0);
 }
 
@@ -26,12 +26,11 @@ int main(int argc, char** argv)
 {
     QProcess server;
     server.setProcessChannelMode(QProcess::SeparateChannels);
-    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                          QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                          QStringLiteral("-screen"), QStringLiteral("0"),
-                                          QStringLiteral("640x480x24")});
-    while (server.waitForStarted() && !server.canReadLine() && server.waitForReadyRead(10000)) {
-    }
+    server.start(QStringLiteral("Xvfb"),
+        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("640x480x24")});
+    while (server.waitForStarted() && !server.canReadLine() && server.waitForReadyRead(10000)) { }
     const QByteArray display = server.readLine().trimmed();
     if (display.isEmpty()) {
         qCritical("Xvfb did not start: %s", qPrintable(server.errorString()));

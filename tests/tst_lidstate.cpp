@@ -63,7 +63,7 @@ private slots:
 
 private:
     std::optional<PrivateBus> bus;
-    QDBusConnection client{QString()};
+    QDBusConnection client {QString()};
 };
 
 void LidStateTest::initTestCase()
@@ -122,8 +122,7 @@ void LidStateTest::sleepDisabledUnknown()
     if (logind == Logind::hung)
         QVERIFY(services.add<SilentService>(logindName, logindPath));
     const QDBusConnection systemBus = logind == Logind::deadBus
-        ? QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
-                                        QStringLiteral("dead"))
+        ? QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("dead"))
         : client;
 
     QCOMPARE(LidState(systemBus).sleepDisabled(), std::nullopt);
@@ -157,9 +156,8 @@ void LidStateTest::lidFromKernel_data()
     QTest::addColumn<bool>("expected");
 
     const QString sw = QStringLiteral("sys/class/input/input4/capabilities/sw");
-    QTest::newRow("ACPI lid button")
-        << QStringLiteral("proc/acpi/button/lid/LID/state") << QByteArray("state:      open\n")
-        << true;
+    QTest::newRow("ACPI lid button") << QStringLiteral("proc/acpi/button/lid/LID/state")
+                                     << QByteArray("state:      open\n") << true;
     QTest::newRow("input device with SW_LID") << sw << QByteArray("1\n") << true;
     QTest::newRow("SW_LID beside SW_TABLET_MODE") << sw << QByteArray("3\n") << true;
     QTest::newRow("SW_TABLET_MODE only") << sw << QByteArray("2\n") << false;
@@ -168,8 +166,7 @@ void LidStateTest::lidFromKernel_data()
     QTest::newRow("unreadable capabilities") << sw << QByteArray("zz\n") << false;
     QTest::newRow("empty capabilities") << sw << QByteArray() << false;
     QTest::newRow("nothing lid-like")
-        << QStringLiteral("sys/class/input/input1/name") << QByteArray("Power Button\n")
-        << false;
+        << QStringLiteral("sys/class/input/input1/name") << QByteArray("Power Button\n") << false;
 }
 
 void LidStateTest::lidFromKernel()

@@ -41,12 +41,12 @@ void LidSwitchTest::outcomeOf_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("printed");
     QTest::addColumn<Outcome>("outcome");
-    QTest::newRow("done") << 0 << "" << Outcome{Outcome::Kind::done, {}};
-    QTest::newRow("dismissed prompt") << 126 << "" << Outcome{Outcome::Kind::cancelled, {}};
-    QTest::newRow("not authorised")
-        << 127 << "Error executing command as another user: Not authorized\n\n"
-        << Outcome{Outcome::Kind::failed, "Error executing command as another user: Not authorized"};
-    QTest::newRow("silent failure") << 1 << " \n" << Outcome{Outcome::Kind::failed, "Status 1"};
+    QTest::newRow("done") << 0 << "" << Outcome {Outcome::Kind::done, {}};
+    QTest::newRow("dismissed prompt") << 126 << "" << Outcome {Outcome::Kind::cancelled, {}};
+    QTest::newRow("not authorised") << 127 << "Error executing command as another user: Not authorized\n\n"
+                                    << Outcome {Outcome::Kind::failed,
+                                           "Error executing command as another user: Not authorized"};
+    QTest::newRow("silent failure") << 1 << " \n" << Outcome {Outcome::Kind::failed, "Status 1"};
 }
 
 void LidSwitchTest::outcomeOf()
@@ -60,9 +60,9 @@ void LidSwitchTest::outcomeOf()
 void LidSwitchTest::commandLine()
 {
     QCOMPARE(LidSleep::commandLine(QStringLiteral("/usr/libexec/kavenluft/pmset"), true),
-             QStringLiteral("/usr/libexec/kavenluft/stay-awake/pmset -a disablesleep 1"));
+        QStringLiteral("/usr/libexec/kavenluft/stay-awake/pmset -a disablesleep 1"));
     QCOMPARE(LidSleep::commandLine(QStringLiteral("/usr/libexec/kavenluft/pmset"), false),
-             QStringLiteral("/usr/libexec/kavenluft/allow-sleep/pmset -a disablesleep 0"));
+        QStringLiteral("/usr/libexec/kavenluft/allow-sleep/pmset -a disablesleep 0"));
 }
 
 void LidSwitchTest::sameStateAsTheSystem()
@@ -83,11 +83,12 @@ void LidSwitchTest::turnOnWhenTheValueFollowsLate()
     QSignalSpy changing(&c, &CaffeinateController::isChangingLidChanged);
     c.setStaysAwakeClosed(true);
     QVERIFY(c.isChangingLid());
-    QCOMPARE(f->log(), QStringList{"$ sudo " + stayAwakeTool() + " -a disablesleep 1"});
+    QCOMPARE(f->log(), QStringList {"$ sudo " + stayAwakeTool() + " -a disablesleep 1"});
     QCOMPARE(f->lastKind(), Kind::command);
     QTimer::singleShot(1000, [this] { f->setSleepDisabled(true); });
     QTRY_VERIFY_WITH_TIMEOUT(!c.isChangingLid(), 4000);
-    QCOMPARE(f->log().mid(1), QStringList{"Der Mac bleibt wach, auch zugeklappt – bis du es wieder ausschaltest."});
+    QCOMPARE(f->log().mid(1),
+        QStringList {"Der Mac bleibt wach, auch zugeklappt – bis du es wieder ausschaltest."});
     QCOMPARE(f->lastKind(), Kind::success);
     QVERIFY(c.staysAwakeClosed());
     QCOMPARE(changing.count(), 2);
@@ -130,8 +131,8 @@ void LidSwitchTest::runnerEnds_data()
     QTest::addColumn<QByteArray>("printed");
     QTest::addColumn<QString>("message");
     QTest::addColumn<Kind>("kind");
-    QTest::newRow("dismissed") << QByteArray("126") << QByteArray() << "Zugeklappt: abgebrochen, nichts geändert."
-                               << Kind::info;
+    QTest::newRow("dismissed") << QByteArray("126") << QByteArray()
+                               << "Zugeklappt: abgebrochen, nichts geändert." << Kind::info;
     QTest::newRow("refused") << QByteArray("127") << QByteArray("Not authorized")
                              << "Zugeklappt: Not authorized" << Kind::error;
     QTest::newRow("silent") << QByteArray("1") << QByteArray() << "Zugeklappt: Status 1" << Kind::error;
@@ -148,7 +149,7 @@ void LidSwitchTest::runnerEnds()
     CaffeinateController& c = f->controller();
     c.setStaysAwakeClosed(true);
     QTRY_VERIFY(!c.isChangingLid());
-    QCOMPARE(f->log().mid(1), QStringList{message});
+    QCOMPARE(f->log().mid(1), QStringList {message});
     QCOMPARE(f->lastKind(), kind);
     QVERIFY(!c.staysAwakeClosed());
 }
@@ -171,8 +172,9 @@ void LidSwitchTest::turningOnEndsTheSleepTimer()
     c.setStaysAwakeClosed(true);
     f->setSleepDisabled(true);
     QTRY_VERIFY(!c.isChangingLid());
-    QCOMPARE(f->log().mid(2), (QStringList{"Der Mac bleibt wach, auch zugeklappt – bis du es wieder ausschaltest.",
-                                           "Melatonin abgebrochen."}));
+    QCOMPARE(f->log().mid(2),
+        (QStringList {"Der Mac bleibt wach, auch zugeklappt – bis du es wieder ausschaltest.",
+            "Melatonin abgebrochen."}));
     QVERIFY(!c.melatoninSession());
 }
 

@@ -28,7 +28,8 @@ void LinuxPlatformTest::settingsSurviveANewInstance()
 void LinuxPlatformTest::toolsBesideTheAppBinary()
 {
     const LinuxPlatform platform;
-    QCOMPARE(platform.toolPath(Platform::Tool::caffeinate), QStringLiteral(KAVENLUFT_TOOLS_DIR "/caffeinate"));
+    QCOMPARE(
+        platform.toolPath(Platform::Tool::caffeinate), QStringLiteral(KAVENLUFT_TOOLS_DIR "/caffeinate"));
     QCOMPARE(platform.toolPath(Platform::Tool::pmset), QStringLiteral(KAVENLUFT_TOOLS_DIR "/pmset"));
     QCOMPARE(platform.toolPath(Platform::Tool::pkexec), QStringLiteral("/usr/bin/pkexec"));
 }

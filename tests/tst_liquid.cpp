@@ -18,9 +18,12 @@ constexpr double frameTime = 1.0 / 60;
 struct Rig {
     double now = 100;
     std::optional<QPointF> window;
-    LiquidModel model{[this] { return now; }};
+    LiquidModel model {[this] { return now; }};
 
-    Rig() { model.setWindowOrigin([this] { return window; }); }
+    Rig()
+    {
+        model.setWindowOrigin([this] { return window; });
+    }
 
     void tickAfter(double seconds)
     {
@@ -40,8 +43,7 @@ struct Rig {
 bool ringIsCalm(const LiquidModel& model)
 {
     for (int i = 0; i < LiquidModel::pointCount; ++i) {
-        if (std::abs(model.velocity()[i]) > 1.5
-            || std::abs(model.radius()[i] - model.target()[i]) > 0.4)
+        if (std::abs(model.velocity()[i]) > 1.5 || std::abs(model.radius()[i] - model.target()[i]) > 0.4)
             return false;
     }
     return true;
@@ -111,8 +113,8 @@ void LiquidTest::freshGeometry()
     QVERIFY(std::abs(model.toCircle()[index] - circle) < 1e-9);
     QCOMPARE(model.radius()[index], model.toCircle()[index]);
     QCOMPARE(model.target()[index], model.toCircle()[index]);
-    QVERIFY2(std::abs(model.toRect()[index] - rect) < 0.001,
-             qPrintable(QString::number(model.toRect()[index])));
+    QVERIFY2(
+        std::abs(model.toRect()[index] - rect) < 0.001, qPrintable(QString::number(model.toRect()[index])));
 }
 
 void LiquidTest::freshModelRests()
@@ -287,7 +289,10 @@ void LiquidTest::radiusStaysInBand()
             const double radius = model.radius()[i];
             const double target = model.target()[i];
             const QString where = QStringLiteral("point %1 at step %2: radius %3, target %4")
-                                      .arg(i).arg(n).arg(radius).arg(target);
+                                      .arg(i)
+                                      .arg(n)
+                                      .arg(radius)
+                                      .arg(target);
             QVERIFY2(radius >= 20, qPrintable(where));
             QVERIFY2(radius >= target - 26, qPrintable(where));
             QVERIFY2(radius <= target + 26 || radius == 20, qPrintable(where));
@@ -306,8 +311,7 @@ void LiquidTest::hoverOnlyNearTheClosedOrb_data()
     QTest::newRow("no pointer") << false << std::optional<QPointF>() << false;
     QTest::newRow("at the centre") << false << std::optional(centre) << true;
     QTest::newRow("139 to the right") << false << std::optional(centre + QPointF(139, 0)) << true;
-    QTest::newRow("139 below, off the circle") << false << std::optional(centre + QPointF(0, 139))
-                                               << true;
+    QTest::newRow("139 below, off the circle") << false << std::optional(centre + QPointF(0, 139)) << true;
     QTest::newRow("141 to the right") << false << std::optional(centre + QPointF(141, 0)) << false;
     QTest::newRow("open, at the centre") << true << std::optional(centre) << false;
 }
@@ -449,14 +453,13 @@ void LiquidTest::outlineStartsAtTopAndRunsClockwise()
     const double perimeter = outline.lengths.back();
     QVERIFY(std::abs(perimeter - 2 * std::numbers::pi * 130) < 0.5);
     const QPointF centre = LiquidModel::circleCentre;
-    const std::pair<double, QPointF> quarters[] = {{0.25, centre + QPointF(130, 0)},
-                                                   {0.5, centre + QPointF(0, 130)},
-                                                   {0.75, centre + QPointF(-130, 0)}};
+    const std::pair<double, QPointF> quarters[] = {
+        {0.25, centre + QPointF(130, 0)}, {0.5, centre + QPointF(0, 130)}, {0.75, centre + QPointF(-130, 0)}};
     for (const auto& [fraction, expected] : quarters) {
         const QPointF end = outline.stretch(fraction).end;
         const QPointF miss = end - expected;
         QVERIFY2(std::hypot(miss.x(), miss.y()) < 0.5,
-                 qPrintable(QStringLiteral("%1: (%2, %3)").arg(fraction).arg(end.x()).arg(end.y())));
+            qPrintable(QStringLiteral("%1: (%2, %3)").arg(fraction).arg(end.x()).arg(end.y())));
     }
 }
 

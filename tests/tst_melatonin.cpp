@@ -55,18 +55,18 @@ void MelatoninTest::sleepDate_data()
     QTest::addColumn<QDateTime>("expected");
     const QDateTime eleven = at(1, 1, {23, 0});
 
-    QTest::newRow("duration") << MelatoninMode::duration << qint64(45) << eleven
-                              << at(1, 1, {14, 10, 30}) << at(1, 1, {14, 55, 30});
-    QTest::newRow("zero minutes count as one") << MelatoninMode::duration << qint64(0) << eleven
-                                               << at(1, 1, {14, 0}) << at(1, 1, {14, 1});
-    QTest::newRow("after the run, negative minutes") << MelatoninMode::afterCaffeinate << qint64(-3)
-                                                     << eleven << at(1, 1, {14, 0}) << at(1, 1, {14, 1});
-    QTest::newRow("until later today") << MelatoninMode::until << qint64(30) << eleven
-                                       << at(1, 1, {22, 15}) << at(1, 1, {23, 0});
-    QTest::newRow("until, exactly at the time") << MelatoninMode::until << qint64(30) << eleven
-                                                << at(1, 1, {23, 0}) << at(1, 2, {23, 0});
-    QTest::newRow("until, after the time") << MelatoninMode::until << qint64(30) << eleven
-                                           << at(1, 1, {23, 30}) << at(1, 2, {23, 0});
+    QTest::newRow("duration") << MelatoninMode::duration << qint64(45) << eleven << at(1, 1, {14, 10, 30})
+                              << at(1, 1, {14, 55, 30});
+    QTest::newRow("zero minutes count as one")
+        << MelatoninMode::duration << qint64(0) << eleven << at(1, 1, {14, 0}) << at(1, 1, {14, 1});
+    QTest::newRow("after the run, negative minutes")
+        << MelatoninMode::afterCaffeinate << qint64(-3) << eleven << at(1, 1, {14, 0}) << at(1, 1, {14, 1});
+    QTest::newRow("until later today")
+        << MelatoninMode::until << qint64(30) << eleven << at(1, 1, {22, 15}) << at(1, 1, {23, 0});
+    QTest::newRow("until, exactly at the time")
+        << MelatoninMode::until << qint64(30) << eleven << at(1, 1, {23, 0}) << at(1, 2, {23, 0});
+    QTest::newRow("until, after the time")
+        << MelatoninMode::until << qint64(30) << eleven << at(1, 1, {23, 30}) << at(1, 2, {23, 0});
     QTest::newRow("until ignores seconds") << MelatoninMode::until << qint64(30) << at(6, 1, {7, 30, 45})
                                            << at(1, 1, {6, 0}) << at(1, 1, {7, 30});
     QTest::newRow("until a skipped time") << MelatoninMode::until << qint64(30) << at(1, 1, {2, 30})
@@ -89,8 +89,8 @@ void MelatoninTest::sleepDate()
 
 void MelatoninTest::presets()
 {
-    QCOMPARE(MelatoninPreset::minutes, (std::array<std::int64_t, 5>{15, 30, 45, 60, 90}));
-    QCOMPARE(MelatoninPreset::menuMinutes, (std::array<std::int64_t, 6>{15, 30, 45, 60, 90, 120}));
+    QCOMPARE(MelatoninPreset::minutes, (std::array<std::int64_t, 5> {15, 30, 45, 60, 90}));
+    QCOMPARE(MelatoninPreset::menuMinutes, (std::array<std::int64_t, 6> {15, 30, 45, 60, 90, 120}));
 }
 
 void MelatoninTest::jsonRoundTrip()
@@ -111,8 +111,10 @@ void MelatoninTest::jsonInvalid_data()
     QTest::newRow("no until time") << QByteArray(R"({"mode":"until","durationMinutes":30})");
     QTest::newRow("no mode") << QByteArray(R"({"durationMinutes":30,"untilTime":0})");
     QTest::newRow("no minutes") << QByteArray(R"({"mode":"until","untilTime":0})");
-    QTest::newRow("fractional minutes") << QByteArray(R"({"mode":"until","durationMinutes":0.5,"untilTime":0})");
-    QTest::newRow("until time as text") << QByteArray(R"({"mode":"until","durationMinutes":30,"untilTime":"0"})");
+    QTest::newRow("fractional minutes")
+        << QByteArray(R"({"mode":"until","durationMinutes":0.5,"untilTime":0})");
+    QTest::newRow("until time as text")
+        << QByteArray(R"({"mode":"until","durationMinutes":30,"untilTime":"0"})");
     QTest::newRow("an array") << QByteArray(R"([{"mode":"until","durationMinutes":30,"untilTime":0}])");
     QTest::newRow("truncated") << QByteArray(R"({"mode":"until","durationMinutes":30,"untilTime":0)");
 }
@@ -125,8 +127,8 @@ void MelatoninTest::jsonInvalid()
 
 void MelatoninTest::jsonExtraKeyAndExample()
 {
-    const auto options =
-        MelatoninOptions::fromJson(R"({"mode":"until","durationMinutes":30,"untilTime":0,"x":[1]})");
+    const auto options
+        = MelatoninOptions::fromJson(R"({"mode":"until","durationMinutes":30,"untilTime":0,"x":[1]})");
     QVERIFY(options);
     QCOMPARE(options->mode, MelatoninMode::until);
     QCOMPARE(options->untilTime, utc({2001, 1, 1}, {0, 0}));

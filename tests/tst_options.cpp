@@ -73,8 +73,8 @@ private:
 void OptionsTest::defaultRecord()
 {
     const CaffeinateOptions options = defaults();
-    QCOMPARE(options.effectiveFlags(), (std::vector{CaffeinateFlag::display, CaffeinateFlag::idle}));
-    QCOMPARE(options.arguments(newYearNoon), QStringList{QStringLiteral("-di")});
+    QCOMPARE(options.effectiveFlags(), (std::vector {CaffeinateFlag::display, CaffeinateFlag::idle}));
+    QCOMPARE(options.arguments(newYearNoon), QStringList {QStringLiteral("-di")});
     QVERIFY(!options.endsByItself());
     QVERIFY(!options.validationError());
     QCOMPARE(options.untilTime, wallTime(berlin, {2025, 1, 1}, {18, 0}));
@@ -88,14 +88,14 @@ void OptionsTest::arguments_data()
 
     CaffeinateOptions options = defaults();
     options.flags = {};
-    QTest::newRow("no flags with block") << options << QStringList{"-d"};
+    QTest::newRow("no flags with block") << options << QStringList {"-d"};
     options.screenSaverMode = ScreenSaverMode::allow;
-    QTest::newRow("no flags with allow") << options << QStringList{};
+    QTest::newRow("no flags with allow") << options << QStringList {};
 
     options = defaults();
-    options.flags = {CaffeinateFlag::user, CaffeinateFlag::system, CaffeinateFlag::disk,
-                     CaffeinateFlag::idle, CaffeinateFlag::display};
-    QTest::newRow("all flags in letter order") << options << QStringList{"-dimsu"};
+    options.flags = {CaffeinateFlag::user, CaffeinateFlag::system, CaffeinateFlag::disk, CaffeinateFlag::idle,
+        CaffeinateFlag::display};
+    QTest::newRow("all flags in letter order") << options << QStringList {"-dimsu"};
 
     options = defaults();
     options.flags = {CaffeinateFlag::disk, CaffeinateFlag::idle};
@@ -104,14 +104,14 @@ void OptionsTest::arguments_data()
     options.durationMinutes = 90;
     options.waitEnabled = true;
     options.waitPIDText = QStringLiteral("4711");
-    QTest::newRow("duration and wait") << options << QStringList{"-im", "-t", "5400", "-w", "4711"};
+    QTest::newRow("duration and wait") << options << QStringList {"-im", "-t", "5400", "-w", "4711"};
 
     options = defaults();
     options.timeoutMode = TimeoutMode::duration;
     options.durationMinutes = 0;
-    QTest::newRow("zero minutes count as one") << options << QStringList{"-di", "-t", "60"};
+    QTest::newRow("zero minutes count as one") << options << QStringList {"-di", "-t", "60"};
     options.durationMinutes = -30;
-    QTest::newRow("negative minutes count as one") << options << QStringList{"-di", "-t", "60"};
+    QTest::newRow("negative minutes count as one") << options << QStringList {"-di", "-t", "60"};
 
     options = defaults();
     options.timeoutMode = TimeoutMode::duration;
@@ -120,11 +120,11 @@ void OptionsTest::arguments_data()
     options.commandEnabled = true;
     options.command = QStringLiteral("  rsync -a ~/a /b\n");
     QTest::newRow("command in force decides alone")
-        << options << QStringList{"-di", shell, "-lc", "rsync -a ~/a /b"};
+        << options << QStringList {"-di", shell, "-lc", "rsync -a ~/a /b"};
 
     options.command = QStringLiteral(" \n\t ");
     QTest::newRow("blank command is not in force")
-        << options << QStringList{"-di", "-t", "3600", "-w", "4711"};
+        << options << QStringList {"-di", "-t", "3600", "-w", "4711"};
 }
 
 void OptionsTest::arguments()
@@ -155,7 +155,7 @@ void OptionsTest::untilTime()
     CaffeinateOptions options = defaults();
     options.timeoutMode = TimeoutMode::until;
     QCOMPARE(options.timeoutSeconds(start), std::optional<std::int64_t>(seconds));
-    QCOMPARE(options.arguments(start), (QStringList{"-di", "-t", QString::number(seconds)}));
+    QCOMPARE(options.arguments(start), (QStringList {"-di", "-t", QString::number(seconds)}));
 }
 
 void OptionsTest::waitPID_data()
@@ -207,7 +207,7 @@ void OptionsTest::validationOfRunningAndEndedProcesses()
 
     options.commandEnabled = true;
     QCOMPARE(options.validationError(),
-             QStringLiteral("Bitte einen Befehl eingeben oder »Befehl ausführen« ausschalten."));
+        QStringLiteral("Bitte einen Befehl eingeben oder »Befehl ausführen« ausschalten."));
     options.command = QStringLiteral("true");
     QCOMPARE(options.validationError(), std::nullopt);
 }
@@ -265,7 +265,7 @@ void OptionsTest::loginShell()
 
 void OptionsTest::durationPresets()
 {
-    QCOMPARE(DurationPreset::minutes, (std::array<std::int64_t, 6>{15, 30, 60, 120, 240, 480}));
+    QCOMPARE(DurationPreset::minutes, (std::array<std::int64_t, 6> {15, 30, 60, 120, 240, 480}));
     QCOMPARE(DurationPreset::label(15), QStringLiteral("15 Min."));
     QCOMPARE(DurationPreset::label(60), QStringLiteral("1 Std."));
     QCOMPARE(DurationPreset::label(90), QStringLiteral("1 Std., 30 Min."));
@@ -322,8 +322,8 @@ void OptionsTest::jsonInvalid_data()
     QTest::addColumn<QJsonValue>("value");
     QTest::newRow("unknown timeout mode") << "timeoutMode" << QJsonValue("forever");
     QTest::newRow("unknown screen saver mode") << "screenSaverMode" << QJsonValue("Block");
-    QTest::newRow("unknown flag") << "flags" << QJsonValue(QJsonArray{"i", "x"});
-    QTest::newRow("flag of another type") << "flags" << QJsonValue(QJsonArray{"i", 1});
+    QTest::newRow("unknown flag") << "flags" << QJsonValue(QJsonArray {"i", "x"});
+    QTest::newRow("flag of another type") << "flags" << QJsonValue(QJsonArray {"i", 1});
     QTest::newRow("flags not an array") << "flags" << QJsonValue("di");
     QTest::newRow("fraction in an integer") << "durationMinutes" << QJsonValue(1.5);
     QTest::newRow("integer beyond 64 bits") << "autoScreenSaverMinutes" << QJsonValue(1e30);
@@ -347,18 +347,18 @@ void OptionsTest::jsonInvalid()
 void OptionsTest::jsonLenientParts()
 {
     QJsonObject object = defaultJsonObject();
-    object.insert(QStringLiteral("future"), QJsonObject{{QStringLiteral("x"), 1}});
-    object.insert(QStringLiteral("flags"), QJsonArray{"u", "i", "u"});
+    object.insert(QStringLiteral("future"), QJsonObject {{QStringLiteral("x"), 1}});
+    object.insert(QStringLiteral("flags"), QJsonArray {"u", "i", "u"});
     object.insert(QStringLiteral("durationMinutes"), 90.0);
     object.insert(QStringLiteral("untilTime"), 757443600.25);
     const auto options = CaffeinateOptions::fromJson(QJsonDocument(object).toJson());
     QVERIFY(options);
-    QCOMPARE(options->flags, (Flags{CaffeinateFlag::idle, CaffeinateFlag::user}));
+    QCOMPARE(options->flags, (Flags {CaffeinateFlag::idle, CaffeinateFlag::user}));
     QCOMPARE(options->durationMinutes, 90);
     QCOMPARE(options->untilTime, QDateTime::fromMSecsSinceEpoch(1735750800250, Qt::UTC));
 
     for (const QByteArray& bytes : {QByteArray(), QByteArray("{"), QByteArray("[]"),
-                                    QByteArray("{\"flags\":[\"\xff\"]}"), defaults().toJson().chopped(3)})
+             QByteArray("{\"flags\":[\"\xff\"]}"), defaults().toJson().chopped(3)})
         QVERIFY(!CaffeinateOptions::fromJson(bytes));
 }
 

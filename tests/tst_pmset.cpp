@@ -23,27 +23,27 @@ namespace {
 
 const QString pmsetPath = QStringLiteral(KAVENLUFT_TOOLS_DIR "/pmset");
 
-std::vector<std::string_view> views(const std::vector<std::string> &arguments)
+std::vector<std::string_view> views(const std::vector<std::string>& arguments)
 {
     return {arguments.begin(), arguments.end()};
 }
 
-std::vector<std::string> toStd(const QStringList &arguments)
+std::vector<std::string> toStd(const QStringList& arguments)
 {
     std::vector<std::string> result;
-    for (const QString &argument : arguments)
+    for (const QString& argument : arguments)
         result.push_back(argument.toStdString());
     return result;
 }
 
-QByteArray readFile(const QString &path)
+QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Puts a link to a file that holds "keep me" where the drop-in belongs; returns the file's path.
-QString linkDropInToAFile(const QTemporaryDir &root)
+QString linkDropInToAFile(const QTemporaryDir& root)
 {
     QDir(root.path()).mkpath(u"etc/systemd/logind.conf.d"_s);
     const QString target = root.filePath(u"precious"_s);
@@ -55,10 +55,9 @@ QString linkDropInToAFile(const QTemporaryDir &root)
     return target;
 }
 
-}
+} // namespace
 
-class TestPmset : public QObject
-{
+class TestPmset : public QObject {
     Q_OBJECT
 
 private slots:
@@ -90,7 +89,7 @@ private:
     QTemporaryDir makeRoot();
 
     PrivateBus systemBus;
-    QDBusConnection systemConnection{QString()};
+    QDBusConnection systemConnection {QString()};
     std::unique_ptr<FakeLogind> logind;
 };
 
@@ -124,9 +123,11 @@ void TestPmset::acceptsExactlyThreeForms_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("command");
-    QTest::newRow("sleepnow") << QStringList{u"sleepnow"_s} << int(PowerCommand::sleepNow);
-    QTest::newRow("disablesleep 1") << QStringList{u"-a"_s, u"disablesleep"_s, u"1"_s} << int(PowerCommand::preventLidSleep);
-    QTest::newRow("disablesleep 0") << QStringList{u"-a"_s, u"disablesleep"_s, u"0"_s} << int(PowerCommand::allowLidSleep);
+    QTest::newRow("sleepnow") << QStringList {u"sleepnow"_s} << int(PowerCommand::sleepNow);
+    QTest::newRow("disablesleep 1") << QStringList {u"-a"_s, u"disablesleep"_s, u"1"_s}
+                                    << int(PowerCommand::preventLidSleep);
+    QTest::newRow("disablesleep 0") << QStringList {u"-a"_s, u"disablesleep"_s, u"0"_s}
+                                    << int(PowerCommand::allowLidSleep);
 }
 
 void TestPmset::acceptsExactlyThreeForms()
@@ -141,21 +142,22 @@ void TestPmset::acceptsExactlyThreeForms()
 void TestPmset::malformedInvocationsTouchNothing_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("nothing") << QStringList{};
-    QTest::newRow("sleepnow with more") << QStringList{u"sleepnow"_s, u"now"_s};
-    QTest::newRow("upper case") << QStringList{u"SLEEPNOW"_s};
-    QTest::newRow("trailing space") << QStringList{u"sleepnow "_s};
-    QTest::newRow("disablesleep without value") << QStringList{u"-a"_s, u"disablesleep"_s};
-    QTest::newRow("value 2") << QStringList{u"-a"_s, u"disablesleep"_s, u"2"_s};
-    QTest::newRow("value 01") << QStringList{u"-a"_s, u"disablesleep"_s, u"01"_s};
-    QTest::newRow("value with space") << QStringList{u"-a"_s, u"disablesleep"_s, u" 1"_s};
-    QTest::newRow("value empty") << QStringList{u"-a"_s, u"disablesleep"_s, u""_s};
-    QTest::newRow("extra argument") << QStringList{u"-a"_s, u"disablesleep"_s, u"1"_s, u"x"_s};
-    QTest::newRow("without -a") << QStringList{u"disablesleep"_s, u"1"_s};
-    QTest::newRow("other scope") << QStringList{u"-b"_s, u"disablesleep"_s, u"1"_s};
-    QTest::newRow("other setting") << QStringList{u"-a"_s, u"sleep"_s, u"1"_s};
-    QTest::newRow("options end marker") << QStringList{u"--"_s, u"sleepnow"_s};
-    QTest::newRow("embedded zero byte") << QStringList{u"-a"_s, u"disablesleep"_s, QString(u"1"_s) + QChar(0) + u"x"_s};
+    QTest::newRow("nothing") << QStringList {};
+    QTest::newRow("sleepnow with more") << QStringList {u"sleepnow"_s, u"now"_s};
+    QTest::newRow("upper case") << QStringList {u"SLEEPNOW"_s};
+    QTest::newRow("trailing space") << QStringList {u"sleepnow "_s};
+    QTest::newRow("disablesleep without value") << QStringList {u"-a"_s, u"disablesleep"_s};
+    QTest::newRow("value 2") << QStringList {u"-a"_s, u"disablesleep"_s, u"2"_s};
+    QTest::newRow("value 01") << QStringList {u"-a"_s, u"disablesleep"_s, u"01"_s};
+    QTest::newRow("value with space") << QStringList {u"-a"_s, u"disablesleep"_s, u" 1"_s};
+    QTest::newRow("value empty") << QStringList {u"-a"_s, u"disablesleep"_s, u""_s};
+    QTest::newRow("extra argument") << QStringList {u"-a"_s, u"disablesleep"_s, u"1"_s, u"x"_s};
+    QTest::newRow("without -a") << QStringList {u"disablesleep"_s, u"1"_s};
+    QTest::newRow("other scope") << QStringList {u"-b"_s, u"disablesleep"_s, u"1"_s};
+    QTest::newRow("other setting") << QStringList {u"-a"_s, u"sleep"_s, u"1"_s};
+    QTest::newRow("options end marker") << QStringList {u"--"_s, u"sleepnow"_s};
+    QTest::newRow("embedded zero byte")
+        << QStringList {u"-a"_s, u"disablesleep"_s, QString(u"1"_s) + QChar(0) + u"x"_s};
 }
 
 void TestPmset::malformedInvocationsTouchNothing()
@@ -197,7 +199,7 @@ void TestPmset::sleepNowAcceptedOrRefused()
     QProcess tool;
     tool.setProcessEnvironment(busEnvironment(systemBus.address(), QString()));
     tool.start(pmsetPath, {u"sleepnow"_s});
-    QTRY_COMPARE(logind->suspendCalls(), QList<bool>{false});
+    QTRY_COMPARE(logind->suspendCalls(), QList<bool> {false});
     QVERIFY(waitForEnd(tool));
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
     const QStringList lines = errorLines(tool);
@@ -243,16 +245,16 @@ void TestPmset::dropInIsWrittenAndRemoved()
     QCOMPARE(LidDropIn::write(root.path()), std::nullopt);
     const QByteArray contents = readFile(file);
     QVERIFY(contents.contains("\n[Login]\n"));
-    for (const char *setting : {"HandleLidSwitch=ignore\n", "HandleLidSwitchExternalPower=ignore\n",
-                                "HandleLidSwitchDocked=ignore\n"})
+    for (const char* setting : {"HandleLidSwitch=ignore\n", "HandleLidSwitchExternalPower=ignore\n",
+             "HandleLidSwitchDocked=ignore\n"})
         QVERIFY2(contents.contains(setting), setting);
     QCOMPARE(QFileInfo(file).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::WriteGroup),
-             QFile::ReadOther);
+        QFile::ReadOther);
     // Written twice, the file is the same and no temporary file is left behind.
     QCOMPARE(LidDropIn::write(root.path()), std::nullopt);
     QCOMPARE(readFile(file), contents);
     QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{u"90-kavenluft-lid.conf"_s});
+        QStringList {u"90-kavenluft-lid.conf"_s});
 
     QCOMPARE(LidDropIn::remove(root.path()), std::nullopt);
     QVERIFY(!QFileInfo::exists(file));
@@ -300,8 +302,9 @@ void TestPmset::dropInRefusesALinkedFolder()
     QVERIFY(QFile::link(root.filePath(u"elsewhere"_s), root.path() + u"/etc/systemd/logind.conf.d"_s));
 
     QVERIFY(LidDropIn::write(root.path()).has_value());
-    QCOMPARE(QDir(root.filePath(u"elsewhere"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList());
+    QCOMPARE(
+        QDir(root.filePath(u"elsewhere"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
 }
 
 void TestPmset::dropInNeedsTheSystemdFolder()
@@ -325,14 +328,16 @@ void TestPmset::logindReloadIsSighupThroughSystemd()
     QFETCH(QString, refusal);
     // The call blocks, so systemd answers from a thread of its own.
     ServiceThread services(systemBus);
-    FakeSystemdManager *systemd = services.add<FakeSystemdManager>();
+    FakeSystemdManager* systemd = services.add<FakeSystemdManager>();
     QVERIFY(systemd);
     if (!refusal.isEmpty())
         services.run([&] { systemd->setKillUnitRefusal(refusal); });
 
     const std::optional<QString> reason = LogindReload::request(systemConnection);
-    const QList<FakeSystemdManager::KillUnitCall> calls = services.run([&] { return systemd->killUnitCalls(); });
-    QCOMPARE(calls, (QList<FakeSystemdManager::KillUnitCall>{{u"systemd-logind.service"_s, u"main"_s, SIGHUP}}));
+    const QList<FakeSystemdManager::KillUnitCall> calls
+        = services.run([&] { return systemd->killUnitCalls(); });
+    QCOMPARE(
+        calls, (QList<FakeSystemdManager::KillUnitCall> {{u"systemd-logind.service"_s, u"main"_s, SIGHUP}}));
     if (refusal.isEmpty()) {
         QCOMPARE(reason, std::nullopt);
     } else {
@@ -345,8 +350,8 @@ void TestPmset::logindReloadIsSighupThroughSystemd()
 void TestPmset::logindReloadWithoutBus()
 {
     const QString name = u"nowhere"_s;
-    const std::optional<QString> reason
-        = LogindReload::request(QDBusConnection::connectToBus(u"unix:path=/nonexistent/kavenluft-system"_s, name));
+    const std::optional<QString> reason = LogindReload::request(
+        QDBusConnection::connectToBus(u"unix:path=/nonexistent/kavenluft-system"_s, name));
     QDBusConnection::disconnectFromBus(name);
     QVERIFY(reason.has_value());
     QVERIFY2(reason->contains(u"Systembus"_s) && !reason->contains(u'\n'), qPrintable(*reason));

@@ -32,7 +32,7 @@ void ScreenSaverTest::startNow()
     QElapsedTimer elapsed;
     elapsed.start();
     c.startScreenSaver();
-    QCOMPARE(f->log(), QStringList{"Bildschirmschoner gestartet."});
+    QCOMPARE(f->log(), QStringList {"Bildschirmschoner gestartet."});
     QCOMPARE(f->platform.screenSaverStarts, 0);
     QTRY_COMPARE(f->platform.screenSaverStarts, 1);
     QVERIFY(elapsed.elapsed() >= 550);
@@ -52,7 +52,7 @@ void ScreenSaverTest::armingOverAnIdlePeriod()
     QCOMPARE(f->platform.screenSaverStarts, 0);
     tickAt(300);
     QCOMPARE(f->platform.screenSaverStarts, 1);
-    QCOMPARE(f->log(), QStringList{message});
+    QCOMPARE(f->log(), QStringList {message});
     tickAt(900);
     QCOMPARE(f->platform.screenSaverStarts, 1);
 
@@ -63,7 +63,7 @@ void ScreenSaverTest::armingOverAnIdlePeriod()
     f->platform.screenSaverRunning = false;
     tickAt(401);
     QCOMPARE(f->platform.screenSaverStarts, 2);
-    QCOMPARE(f->log(), (QStringList{message, message}));
+    QCOMPARE(f->log(), (QStringList {message, message}));
 }
 
 void ScreenSaverTest::blockModeNeverStartsIt()
@@ -88,7 +88,7 @@ void ScreenSaverTest::monitorLastsAsLongAsTheRun()
     CaffeinateController& c = f->controller();
     allowAfterMinutes(0);
     c.start();
-    QCOMPARE(f->platform.activities, QStringList{"caffeinate läuft"});
+    QCOMPARE(f->platform.activities, QStringList {"caffeinate läuft"});
     QTRY_COMPARE_WITH_TIMEOUT(f->platform.screenSaverStarts, 1, 6000);
     QCOMPARE(f->log().last(), "Bildschirmschoner nach 0 Min. Inaktivität gestartet.");
 

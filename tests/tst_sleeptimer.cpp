@@ -35,16 +35,16 @@ void SleepTimerTest::beginAndRestart()
     CaffeinateController& c = f->controller();
     const QDateTime until = f->platform.clock.addSecs(3600);
     c.beginMelatonin(until);
-    QCOMPARE(c.melatoninSession(), (MelatoninSession{f->platform.clock, until}));
-    QCOMPARE(f->log(), QStringList{"Melatonin: Ruhezustand um " + at(until) + "."});
-    QCOMPARE(f->platform.activities, QStringList{"Melatonin-Timer läuft"});
+    QCOMPARE(c.melatoninSession(), (MelatoninSession {f->platform.clock, until}));
+    QCOMPARE(f->log(), QStringList {"Melatonin: Ruhezustand um " + at(until) + "."});
+    QCOMPARE(f->platform.activities, QStringList {"Melatonin-Timer läuft"});
 
     f->platform.clock = f->platform.clock.addSecs(60);
     const QDateTime later = until.addSecs(1800);
     c.beginMelatonin(later);
-    QCOMPARE(c.melatoninSession(), (MelatoninSession{f->platform.clock, later}));
+    QCOMPARE(c.melatoninSession(), (MelatoninSession {f->platform.clock, later}));
     QCOMPARE(f->log().last(), "Melatonin neu gestellt: Ruhezustand um " + at(later) + ".");
-    QCOMPARE(f->platform.activities, QStringList{"Melatonin-Timer läuft"});
+    QCOMPARE(f->platform.activities, QStringList {"Melatonin-Timer läuft"});
 }
 
 void SleepTimerTest::refusedWhileTheLidSwitchIsOn()
@@ -54,7 +54,7 @@ void SleepTimerTest::refusedWhileTheLidSwitchIsOn()
     f->setSleepDisabled(true);
     c.startMelatonin(45);
     QVERIFY(!c.melatoninSession());
-    QCOMPARE(f->log(), QStringList{"Melatonin geht nicht: »Auch zugeklappt wach« ist an."});
+    QCOMPARE(f->log(), QStringList {"Melatonin geht nicht: »Auch zugeklappt wach« ist an."});
     QCOMPARE(f->lastKind(), Kind::error);
     QCOMPARE(f->platform.beeps, 1);
     QCOMPARE(c.melatonin().durationMinutes, 45);
@@ -69,7 +69,9 @@ void SleepTimerTest::startMelatoninModes()
     c.startMelatonin(15);
     QCOMPARE(c.melatonin().mode, MelatoninMode::afterCaffeinate);
     QCOMPARE(c.melatoninSession()->endsAt, f->platform.clock.addSecs(900));
-    QCOMPARE(MelatoninOptions::fromJson(f->platform.stored.value(QStringLiteral("melatonin")))->durationMinutes, 15);
+    QCOMPARE(
+        MelatoninOptions::fromJson(f->platform.stored.value(QStringLiteral("melatonin")))->durationMinutes,
+        15);
 }
 
 void SleepTimerTest::extend()
@@ -110,8 +112,8 @@ void SleepTimerTest::expiryWithoutARun()
     f->platform.clock = f->platform.clock.addSecs(1800);
     c.checkMelatonin();
     QVERIFY(!c.melatoninSession());
-    QCOMPARE(f->log().mid(1), (QStringList{"Melatonin: Zeit abgelaufen – der Mac geht in den Ruhezustand.",
-                                           "$ pmset sleepnow"}));
+    QCOMPARE(f->log().mid(1),
+        (QStringList {"Melatonin: Zeit abgelaufen – der Mac geht in den Ruhezustand.", "$ pmset sleepnow"}));
     QTRY_COMPARE(f->calls("pmset"), QByteArray("sleepnow\n"));
     QVERIFY(f->platform.activities.isEmpty());
 }
@@ -126,7 +128,8 @@ void SleepTimerTest::expiryDuringAPlainRun()
     c.startMelatonin(30);
     f->platform.clock = f->platform.clock.addSecs(1800);
     c.checkMelatonin();
-    QCOMPARE(f->log().last(), "Melatonin: Zeit abgelaufen – caffeinate wird gestoppt, dann schläft der Mac ein.");
+    QCOMPARE(
+        f->log().last(), "Melatonin: Zeit abgelaufen – caffeinate wird gestoppt, dann schläft der Mac ein.");
     QVERIFY(f->waitForIdle());
     QCOMPARE(f->log().last(), "Gestoppt – " + lidOff);
     QCOMPARE(f->calls("pmset"), QByteArray());
@@ -147,8 +150,10 @@ void SleepTimerTest::expiryDuringACommandRun()
     c.startMelatonin(30);
     f->platform.clock = f->platform.clock.addSecs(1800);
     c.checkMelatonin();
-    QCOMPARE(f->log().mid(2), (QStringList{"Melatonin: Zeit abgelaufen – der Befehl pausiert im Ruhezustand und läuft danach weiter.",
-                                           "$ pmset sleepnow"}));
+    QCOMPARE(f->log().mid(2),
+        (QStringList {
+            "Melatonin: Zeit abgelaufen – der Befehl pausiert im Ruhezustand und läuft danach weiter.",
+            "$ pmset sleepnow"}));
     QTRY_COMPARE(f->calls("pmset"), QByteArray("sleepnow\n"));
     QVERIFY(c.session());
 }
@@ -160,8 +165,9 @@ void SleepTimerTest::expiryWithTheLidSwitchOn()
     f->setSleepDisabled(true);
     f->platform.clock = f->platform.clock.addSecs(1800);
     c.checkMelatonin();
-    QCOMPARE(f->log().mid(1), (QStringList{"Melatonin: Zeit abgelaufen – der Mac geht in den Ruhezustand.",
-                                           "Ruhezustand nicht möglich: »Auch zugeklappt wach« ist an."}));
+    QCOMPARE(f->log().mid(1),
+        (QStringList {"Melatonin: Zeit abgelaufen – der Mac geht in den Ruhezustand.",
+            "Ruhezustand nicht möglich: »Auch zugeklappt wach« ist an."}));
     QVERIFY(!c.melatoninSession());
 }
 

@@ -19,7 +19,7 @@ private slots:
 
 private:
     std::optional<PrivateBus> bus;
-    QDBusConnection client{QString()};
+    QDBusConnection client {QString()};
 };
 
 void SleepWatcherTest::initTestCase()
@@ -65,8 +65,8 @@ void SleepWatcherTest::logindStartedLater()
 
 void SleepWatcherTest::noBus()
 {
-    const QDBusConnection dead = QDBusConnection::connectToBus(
-        QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("dead"));
+    const QDBusConnection dead
+        = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("dead"));
     SleepWatcher watcher(dead);
     QSignalSpy willSleep(&watcher, &SleepWatcher::willSleep);
     QVERIFY(willSleep.isValid());

@@ -4,10 +4,10 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <algorithm>
 #include <vector>
 
 #include <poll.h>
@@ -48,7 +48,7 @@ void startChildren(const Node& node, int index, int reportFd)
         if (pid == 0)
             becomeNode(child, childIndex, reportFd);
         if (pid < 0) {
-            const Report failure{-1, 0};
+            const Report failure {-1, 0};
             (void)!write(reportFd, &failure, sizeof failure);
         }
         childIndex += sizeOf(child);
@@ -58,7 +58,7 @@ void startChildren(const Node& node, int index, int reportFd)
 void becomeNode(const Node& node, int index, int reportFd)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const Report report{index, getpid()};
+    const Report report {index, getpid()};
     (void)!write(reportFd, &report, sizeof report);
     startChildren(node, index, reportFd);
     for (;;)
@@ -85,8 +85,8 @@ public:
         if (m_root > 0)
             setpgid(m_root, m_root);
         for (std::size_t received = 0; m_root > 0 && received < m_pids.size(); ++received) {
-            pollfd readable{report[0], POLLIN, 0};
-            Report next{};
+            pollfd readable {report[0], POLLIN, 0};
+            Report next {};
             if (poll(&readable, 1, 10000) != 1 || read(report[0], &next, sizeof next) != sizeof next
                 || next.index < 0)
                 break;
@@ -101,8 +101,7 @@ public:
             return;
         // The test is the subreaper of the tree, so the whole group ends up here to be reaped.
         ::kill(-m_root, SIGKILL);
-        while (waitpid(-m_root, nullptr, 0) > 0 || errno == EINTR) {
-        }
+        while (waitpid(-m_root, nullptr, 0) > 0 || errno == EINTR) { }
     }
 
     bool isComplete() const { return std::find(m_pids.begin(), m_pids.end(), 0) == m_pids.end(); }
@@ -164,14 +163,14 @@ void SystemTest::findsDescendantsInPostOrder_data()
 {
     QTest::addColumn<Node>("shape");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("no children") << Node{} << QList<int>{};
+    QTest::newRow("no children") << Node {} << QList<int> {};
     // 0 → 1 → 2
-    QTest::newRow("chain") << Node{{Node{{Node{}}}}} << QList<int>{2, 1};
+    QTest::newRow("chain") << Node {{Node {{Node {}}}}} << QList<int> {2, 1};
     // 0 → (1 → 2), 3
-    QTest::newRow("branch") << Node{{Node{{Node{}}}, Node{}}} << QList<int>{2, 1, 3};
+    QTest::newRow("branch") << Node {{Node {{Node {}}}, Node {}}} << QList<int> {2, 1, 3};
     // 0 → (1 → (2 → 3, 4)), 5, (6 → 7)
-    QTest::newRow("deeper tree") << Node{{Node{{Node{{Node{}}}, Node{}}}, Node{}, Node{{Node{}}}}}
-                                 << QList<int>{3, 2, 4, 1, 5, 7, 6};
+    QTest::newRow("deeper tree") << Node {{Node {{Node {{Node {}}}, Node {}}}, Node {}, Node {{Node {}}}}}
+                                 << QList<int> {3, 2, 4, 1, 5, 7, 6};
 }
 
 void SystemTest::findsDescendantsInPostOrder()
@@ -191,9 +190,9 @@ void SystemTest::seesAtMost256ChildrenPerProcess()
 {
     // 300 children; the first and the last have a child of their own.
     Node root;
-    root.children.assign(300, Node{});
-    root.children.front().children.push_back(Node{});
-    root.children.back().children.push_back(Node{});
+    root.children.assign(300, Node {});
+    root.children.front().children.push_back(Node {});
+    root.children.back().children.push_back(Node {});
     const ProcessTree tree(root);
     QVERIFY(tree.isComplete());
 
@@ -215,7 +214,7 @@ void SystemTest::findsNoDescendantsOfUnknownProcesses_data()
 void SystemTest::findsNoDescendantsOfUnknownProcesses()
 {
     QFETCH(qint32, pid);
-    QCOMPARE(ProcessLookup::descendants(pid), QList<qint32>{});
+    QCOMPARE(ProcessLookup::descendants(pid), QList<qint32> {});
     QCOMPARE(ProcessLookup::name(pid), std::nullopt);
 }
 
@@ -248,22 +247,21 @@ void SystemTest::quotesForDisplay_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("line");
-    QTest::newRow("nothing") << QStringList{} << QString();
-    QTest::newRow("plain words") << QStringList{u"pmset"_s, u"sleepnow"_s} << u"pmset sleepnow"_s;
-    QTest::newRow("option and number") << QStringList{u"-t"_s, u"3600"_s} << u"-t 3600"_s;
+    QTest::newRow("nothing") << QStringList {} << QString();
+    QTest::newRow("plain words") << QStringList {u"pmset"_s, u"sleepnow"_s} << u"pmset sleepnow"_s;
+    QTest::newRow("option and number") << QStringList {u"-t"_s, u"3600"_s} << u"-t 3600"_s;
     QTest::newRow("every safe character")
-        << QStringList{u"AZaz09_-./=:,+@%"_s, u"/usr/bin/pmset"_s} << u"AZaz09_-./=:,+@% /usr/bin/pmset"_s;
-    QTest::newRow("empty argument") << QStringList{u"echo"_s, QString()} << u"echo ''"_s;
+        << QStringList {u"AZaz09_-./=:,+@%"_s, u"/usr/bin/pmset"_s} << u"AZaz09_-./=:,+@% /usr/bin/pmset"_s;
+    QTest::newRow("empty argument") << QStringList {u"echo"_s, QString()} << u"echo ''"_s;
     QTest::newRow("space quoted once as a whole")
-        << QStringList{u"echo"_s, u"hello world"_s} << u"echo 'hello world'"_s;
-    QTest::newRow("single quote") << QStringList{u"it's"_s} << u"'it'\\''s'"_s;
-    QTest::newRow("only a quote") << QStringList{u"'"_s} << u"''\\'''"_s;
-    QTest::newRow("shell characters")
-        << QStringList{u"$HOME"_s, u"*"_s, u"(x)"_s, u"a;b"_s, u"\"q\""_s, u"~"_s, u"!"_s}
-        << u"'$HOME' '*' '(x)' 'a;b' '\"q\"' '~' '!'"_s;
-    QTest::newRow("tab and line break") << QStringList{u"a\tb"_s, u"c\nd"_s} << u"'a\tb' 'c\nd'"_s;
-    QTest::newRow("umlaut") << QStringList{u"Grüße"_s} << u"'Grüße'"_s;
-    QTest::newRow("backslash") << QStringList{u"a\\b"_s} << u"'a\\b'"_s;
+        << QStringList {u"echo"_s, u"hello world"_s} << u"echo 'hello world'"_s;
+    QTest::newRow("single quote") << QStringList {u"it's"_s} << u"'it'\\''s'"_s;
+    QTest::newRow("only a quote") << QStringList {u"'"_s} << u"''\\'''"_s;
+    QTest::newRow("shell characters") << QStringList {u"$HOME"_s, u"*"_s, u"(x)"_s, u"a;b"_s, u"\"q\""_s,
+        u"~"_s, u"!"_s} << u"'$HOME' '*' '(x)' 'a;b' '\"q\"' '~' '!'"_s;
+    QTest::newRow("tab and line break") << QStringList {u"a\tb"_s, u"c\nd"_s} << u"'a\tb' 'c\nd'"_s;
+    QTest::newRow("umlaut") << QStringList {u"Grüße"_s} << u"'Grüße'"_s;
+    QTest::newRow("backslash") << QStringList {u"a\\b"_s} << u"'a\\b'"_s;
 }
 
 void SystemTest::quotesForDisplay()
@@ -290,15 +288,15 @@ void SystemTest::reportsTheSleepToolsStatus()
     qputenv("KAVENLUFT_FAKE_END", end);
     QList<int> statuses;
     bool onMainThread = false;
-    const std::optional<QString> error =
-        SystemSleep::now(QStringLiteral(KAVENLUFT_FIXTURES "/fake-pmset"), [&](int received) {
-            statuses.append(received);
-            onMainThread = QThread::currentThread() == thread();
-        });
+    const std::optional<QString> error
+        = SystemSleep::now(QStringLiteral(KAVENLUFT_FIXTURES "/fake-pmset"), [&](int received) {
+              statuses.append(received);
+              onMainThread = QThread::currentThread() == thread();
+          });
     qunsetenv("KAVENLUFT_FAKE_END");
 
     QCOMPARE(error, std::nullopt);
-    QTRY_COMPARE(statuses, QList<int>{status});
+    QTRY_COMPARE(statuses, QList<int> {status});
     QVERIFY(onMainThread);
     QTest::qWait(20);
     QCOMPARE(statuses.size(), 1);
@@ -308,8 +306,8 @@ void SystemTest::failsAtOnceWithoutTheSleepTool()
 {
     const QTemporaryDir directory;
     bool called = false;
-    const std::optional<QString> error =
-        SystemSleep::now(directory.filePath(u"pmset"_s), [&](int) { called = true; });
+    const std::optional<QString> error
+        = SystemSleep::now(directory.filePath(u"pmset"_s), [&](int) { called = true; });
     QCOMPARE(error, QString::fromLocal8Bit(std::strerror(ENOENT)));
     QTest::qWait(50);
     QVERIFY(!called);

@@ -79,15 +79,13 @@ void TimeFormatTest::nextOccurrence_data()
     QTest::newRow("a skipped time moves to the next existing time")
         << QByteArray(berlin) << 2 << 30 << wallTime(berlin, {2025, 3, 29}, {12, 0})
         << utc({2025, 3, 30}, {1, 0});
-    QTest::newRow("after the moved time it is the next day")
-        << QByteArray(berlin) << 2 << 30 << utc({2025, 3, 30}, {1, 0, 30})
-        << wallTime(berlin, {2025, 3, 31}, {2, 30});
+    QTest::newRow("after the moved time it is the next day") << QByteArray(
+        berlin) << 2 << 30 << utc({2025, 3, 30}, {1, 0, 30}) << wallTime(berlin, {2025, 3, 31}, {2, 30});
     QTest::newRow("a repeated time takes the first")
         << QByteArray(berlin) << 2 << 30 << wallTime(berlin, {2025, 10, 25}, {12, 0})
         << utc({2025, 10, 26}, {0, 30});
-    QTest::newRow("between the two repeats it is the next day")
-        << QByteArray(berlin) << 2 << 30 << utc({2025, 10, 26}, {0, 45})
-        << wallTime(berlin, {2025, 10, 27}, {2, 30});
+    QTest::newRow("between the two repeats it is the next day") << QByteArray(
+        berlin) << 2 << 30 << utc({2025, 10, 26}, {0, 45}) << wallTime(berlin, {2025, 10, 27}, {2, 30});
     QTest::newRow("half-hour shift: skipped")
         << QByteArray(lordHowe) << 2 << 15 << wallTime(lordHowe, {2025, 10, 4}, {12, 0})
         << utc({2025, 10, 4}, {15, 30});

@@ -71,7 +71,7 @@ constexpr double pointRest = 0.4;
 
 // 60 Hz in the whole milliseconds QTimer takes: 16 rather than 17, so that no display frame
 // goes without a step; each step uses the time that really passed.
-constexpr std::chrono::milliseconds tickInterval{16};
+constexpr std::chrono::milliseconds tickInterval {16};
 constexpr double shortestTick = 0.001;
 constexpr double longestTick = 1.0 / 30;
 constexpr int calmTicksBeforeRest = 16;
@@ -79,14 +79,20 @@ constexpr int calmTicksBeforeRest = 16;
 // Bottom reflection: the lower arc without 20° on either side.
 constexpr double bottomMargin = 0.35;
 
-double lowerHalf(double sine) { return std::max(sine, 0.0); }
+double lowerHalf(double sine)
+{
+    return std::max(sine, 0.0);
+}
 
 QPointF clamped(QPointF vector, double limit)
 {
     return {std::clamp(vector.x(), -limit, limit), std::clamp(vector.y(), -limit, limit)};
 }
 
-double length(QPointF vector) { return std::sqrt(QPointF::dotProduct(vector, vector)); }
+double length(QPointF vector)
+{
+    return std::sqrt(QPointF::dotProduct(vector, vector));
+}
 
 // Quadratic Bézier from the midpoint before `corner` to the midpoint after it.
 QPointF smoothCorner(QPointF before, QPointF corner, QPointF after, double t)
@@ -102,7 +108,7 @@ QPointF smoothCorner(QPointF before, QPointF corner, QPointF after, double t)
 LiquidOutline::Stretch LiquidOutline::stretch(double fraction) const
 {
     const double wanted = std::clamp(fraction, 0.0, 1.0) * lengths.back();
-    Stretch result{QPainterPath(points.front()), points.back()};
+    Stretch result {QPainterPath(points.front()), points.back()};
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
         if (lengths[i + 1] < wanted) {
             result.path.lineTo(points[i + 1]);
@@ -138,8 +144,7 @@ QPainterPath LiquidOutline::bottom(QPointF around) const
 double LiquidModel::steadyClock()
 {
     using Seconds = std::chrono::duration<double>;
-    return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 LiquidModel::LiquidModel(QObject* parent)
@@ -157,7 +162,7 @@ LiquidModel::LiquidModel(MediaClock clock, QObject* parent)
         m_sines[i] = std::sin(theta);
         const double offset = closedCircleOffset * m_sines[i];
         m_toCircle[i] = std::sqrt(offset * offset + circleRadius * circleRadius
-                                  - closedCircleOffset * closedCircleOffset)
+                            - closedCircleOffset * closedCircleOffset)
             - offset;
         m_lag[i] = 1.5 - 0.9 * lowerHalf(m_sines[i]);
     }
@@ -245,9 +250,8 @@ bool LiquidModel::step(double dt)
         const double damping = m_isOpen ? openingDamping : closingDamping;
         m_morphVelocity += (-stiffness * (m_morph - morphTarget) - damping * m_morphVelocity) * dt;
         m_morph += m_morphVelocity * dt;
-        m_heightVelocity +=
-            (-heightStiffness * (m_height - m_targetHeight) - heightDamping * m_heightVelocity)
-            * dt;
+        m_heightVelocity
+            += (-heightStiffness * (m_height - m_targetHeight) - heightDamping * m_heightVelocity) * dt;
         m_height += m_heightVelocity * dt;
     }
 
@@ -256,8 +260,7 @@ bool LiquidModel::step(double dt)
 
     const double closedness = m_morph >= 0 ? 1 - std::min(m_morph, 1.0) : 1;
 
-    const bool hovers = m_pointer && !m_isOpen
-        && length(*m_pointer - circleCentre) < hoverReach;
+    const bool hovers = m_pointer && !m_isOpen && length(*m_pointer - circleCentre) < hoverReach;
     const double hoverTarget = hovers ? 1 : 0;
     m_hover += (hoverTarget - m_hover) * std::min(hoverRate * dt, 1.0);
 
@@ -300,8 +303,8 @@ void LiquidModel::integrateRing(double dt, double closedness)
         for (int i = 0; i < pointCount; ++i) {
             const int previous = (i + pointCount - 1) % pointCount;
             const int next = (i + 1) % pointCount;
-            double force = neighbourStiffness
-                    * (m_deviation[previous] + m_deviation[next] - 2 * m_deviation[i])
+            double force
+                = neighbourStiffness * (m_deviation[previous] + m_deviation[next] - 2 * m_deviation[i])
                 - restoringStiffness * m_deviation[i] - ringDamping * m_velocity[i]
                 - (acceleration.x() * m_cosines[i] + acceleration.y() * m_sines[i]);
             if (pulls) {
@@ -315,8 +318,8 @@ void LiquidModel::integrateRing(double dt, double closedness)
 
         // A point never strays far from its target, nor comes too close to the reference point.
         for (int i = 0; i < pointCount; ++i) {
-            const double moved = std::clamp(m_radius[i] + m_velocity[i] * s,
-                                            m_target[i] - maximumStray, m_target[i] + maximumStray);
+            const double moved = std::clamp(
+                m_radius[i] + m_velocity[i] * s, m_target[i] - maximumStray, m_target[i] + maximumStray);
             m_radius[i] = std::max(minimumRadius, moved);
         }
     }
@@ -325,14 +328,12 @@ void LiquidModel::integrateRing(double dt, double closedness)
 bool LiquidModel::isMoving(double morphTarget, double hoverTarget) const
 {
     if (std::abs(m_morphVelocity) > morphVelocityRest || std::abs(m_morph - morphTarget) > morphRest
-        || std::abs(m_heightVelocity) > heightVelocityRest
-        || std::abs(m_height - m_targetHeight) > heightRest
+        || std::abs(m_heightVelocity) > heightVelocityRest || std::abs(m_height - m_targetHeight) > heightRest
         || std::abs(m_hover - hoverTarget) > hoverRest
         || length(m_windowAcceleration) > windowAccelerationRest)
         return true;
     for (int i = 0; i < pointCount; ++i) {
-        if (std::abs(m_velocity[i]) > pointVelocityRest
-            || std::abs(m_radius[i] - m_target[i]) > pointRest)
+        if (std::abs(m_velocity[i]) > pointVelocityRest || std::abs(m_radius[i] - m_target[i]) > pointRest)
             return true;
     }
     return false;
@@ -346,7 +347,7 @@ void LiquidModel::updateRect(double height)
     const double straightY = height / 2 - panelCornerRadius;
     // Bisection along every ray at once: the rays are independent, so each halving runs over
     // all of them without waiting for one another.
-    Ring low{};
+    Ring low {};
     Ring high;
     high.fill(rectSearchLimit);
     for (int n = 0; n < rectSearchSteps; ++n) {
@@ -370,8 +371,8 @@ void LiquidModel::updateRect(double height)
 
 void LiquidModel::updateWindowInertia(double dt)
 {
-    const std::optional<QPointF> windowOrigin =
-        m_reduceMotion || !m_windowOrigin ? std::nullopt : m_windowOrigin();
+    const std::optional<QPointF> windowOrigin
+        = m_reduceMotion || !m_windowOrigin ? std::nullopt : m_windowOrigin();
     if (!windowOrigin) {
         m_windowAcceleration = {};
         return;
@@ -418,8 +419,8 @@ LiquidOutline LiquidModel::outline() const
             k = (k + 1) % pointCount;
             t -= 1;
         }
-        result.points[s] = smoothCorner(corners[(k + pointCount - 1) % pointCount], corners[k],
-                                        corners[(k + 1) % pointCount], t);
+        result.points[s] = smoothCorner(
+            corners[(k + pointCount - 1) % pointCount], corners[k], corners[(k + 1) % pointCount], t);
     }
     result.points.back() = result.points.front();
 

@@ -19,9 +19,9 @@ struct LiquidOutline {
         QPointF end;
     };
 
-    std::array<QPointF, sampleCount + 1> points{};
+    std::array<QPointF, sampleCount + 1> points {};
     // Cumulative polyline length up to each point; the last entry is the perimeter.
-    std::array<double, sampleCount + 1> lengths{};
+    std::array<double, sampleCount + 1> lengths {};
     // The model's morph at sampling time; may lie outside 0…1.
     double morph = 0;
 
@@ -45,9 +45,9 @@ class LiquidModel : public QObject {
 public:
     static constexpr int pointCount = 120;
     // All point distances are measured from here.
-    static constexpr QPointF origin{214, 196};
+    static constexpr QPointF origin {214, 196};
     // The closed shape: its top edge is the panel's top edge.
-    static constexpr QPointF circleCentre{214, 166};
+    static constexpr QPointF circleCentre {214, 166};
     static constexpr double circleRadius = 130;
 
     using Ring = std::array<double, pointCount>;
@@ -129,15 +129,15 @@ private:
     bool m_isOpen = false;
     double m_targetHeight = 470;
     std::optional<QPointF> m_pointer;
-    Ring m_cosines{};
-    Ring m_sines{};
-    Ring m_toCircle{};
-    Ring m_toRect{};
-    Ring m_lag{};
-    Ring m_radius{};
-    Ring m_velocity{};
-    Ring m_target{};
-    Ring m_deviation{};
+    Ring m_cosines {};
+    Ring m_sines {};
+    Ring m_toCircle {};
+    Ring m_toRect {};
+    Ring m_lag {};
+    Ring m_radius {};
+    Ring m_velocity {};
+    Ring m_target {};
+    Ring m_deviation {};
     double m_morph = 0;
     double m_morphVelocity = 0;
     double m_height = 470;

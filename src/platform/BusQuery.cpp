@@ -9,11 +9,10 @@ namespace {
 
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
-QDBusMessage message(const Target& target, const QString& interface, const QString& method,
-                     const QVariantList& arguments)
+QDBusMessage message(
+    const Target& target, const QString& interface, const QString& method, const QVariantList& arguments)
 {
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(target.service, target.path, interface, method);
+    QDBusMessage message = QDBusMessage::createMethodCall(target.service, target.path, interface, method);
     message.setArguments(arguments);
     message.setAutoStartService(false);
     return message;
@@ -31,8 +30,8 @@ std::optional<QVariantList> reply(const QDBusConnection& bus, const QDBusMessage
 
 } // namespace
 
-std::optional<QVariant> firstResult(const QDBusConnection& bus, const Target& target,
-                                    const QString& method, const QVariantList& arguments)
+std::optional<QVariant> firstResult(
+    const QDBusConnection& bus, const Target& target, const QString& method, const QVariantList& arguments)
 {
     const auto results = reply(bus, message(target, target.interface, method, arguments));
     if (!results || results->isEmpty())
@@ -40,11 +39,10 @@ std::optional<QVariant> firstResult(const QDBusConnection& bus, const Target& ta
     return results->first();
 }
 
-std::optional<QVariant> property(const QDBusConnection& bus, const Target& target,
-                                 const QString& name)
+std::optional<QVariant> property(const QDBusConnection& bus, const Target& target, const QString& name)
 {
-    const auto results = reply(
-        bus, message(target, propertiesInterface, QStringLiteral("Get"), {target.interface, name}));
+    const auto results
+        = reply(bus, message(target, propertiesInterface, QStringLiteral("Get"), {target.interface, name}));
     if (!results || results->isEmpty())
         return std::nullopt;
     return qvariant_cast<QDBusVariant>(results->first()).variant();
@@ -52,21 +50,21 @@ std::optional<QVariant> property(const QDBusConnection& bus, const Target& targe
 
 std::optional<QVariantMap> properties(const QDBusConnection& bus, const Target& target)
 {
-    const auto results = reply(
-        bus, message(target, propertiesInterface, QStringLiteral("GetAll"), {target.interface}));
+    const auto results
+        = reply(bus, message(target, propertiesInterface, QStringLiteral("GetAll"), {target.interface}));
     if (!results || results->isEmpty())
         return std::nullopt;
     return qdbus_cast<QVariantMap>(results->first());
 }
 
-QDBusPendingCall asyncCall(const QDBusConnection& bus, const Target& target,
-                           const QString& method, const QVariantList& arguments)
+QDBusPendingCall asyncCall(
+    const QDBusConnection& bus, const Target& target, const QString& method, const QVariantList& arguments)
 {
     return bus.asyncCall(message(target, target.interface, method, arguments), timeoutMs);
 }
 
-void send(const QDBusConnection& bus, const Target& target, const QString& method,
-          const QVariantList& arguments)
+void send(
+    const QDBusConnection& bus, const Target& target, const QString& method, const QVariantList& arguments)
 {
     if (bus.isConnected())
         bus.send(message(target, target.interface, method, arguments));

@@ -24,20 +24,19 @@ struct Target {
 };
 
 // The first reply argument of `method`; absent on any error or timeout.
-std::optional<QVariant> firstResult(const QDBusConnection& bus, const Target& target,
-                                    const QString& method, const QVariantList& arguments = {});
+std::optional<QVariant> firstResult(const QDBusConnection& bus, const Target& target, const QString& method,
+    const QVariantList& arguments = {});
 
 // One property, or all properties of the target's interface.
-std::optional<QVariant> property(const QDBusConnection& bus, const Target& target,
-                                 const QString& name);
+std::optional<QVariant> property(const QDBusConnection& bus, const Target& target, const QString& name);
 std::optional<QVariantMap> properties(const QDBusConnection& bus, const Target& target);
 
 // Calls `method` without waiting: the reply arrives through the event loop.
-QDBusPendingCall asyncCall(const QDBusConnection& bus, const Target& target,
-                           const QString& method, const QVariantList& arguments = {});
+QDBusPendingCall asyncCall(const QDBusConnection& bus, const Target& target, const QString& method,
+    const QVariantList& arguments = {});
 
 // Sends `method` without waiting for (or caring about) the reply.
 void send(const QDBusConnection& bus, const Target& target, const QString& method,
-          const QVariantList& arguments = {});
+    const QVariantList& arguments = {});
 
 } // namespace BusQuery

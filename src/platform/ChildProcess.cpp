@@ -43,7 +43,7 @@ enum class Reaped { yes, notYet };
 // Collects the child's end without waiting for it; a status taken by someone else counts as -1.
 Reaped reap(int processFd, bool& endedBySignal, int& status)
 {
-    siginfo_t info{};
+    siginfo_t info {};
     int result;
     do
         result = waitid(P_PIDFD, processFd, &info, WEXITED | WNOHANG);
@@ -130,8 +130,8 @@ ChildProcess::~ChildProcess()
     }
 }
 
-std::optional<QString> ChildProcess::start(const QString& program, const QStringList& arguments,
-                                           OutputMode mode)
+std::optional<QString> ChildProcess::start(
+    const QString& program, const QStringList& arguments, OutputMode mode)
 {
     if (m_pid != 0)
         return describe(EALREADY);
@@ -150,15 +150,12 @@ std::optional<QString> ChildProcess::start(const QString& program, const QString
         plan.check(posix_spawn_file_actions_adddup2(&plan.actions, writeEnd, STDERR_FILENO));
     } else if (mode == OutputMode::captureErrors) {
         plan.check(posix_spawn_file_actions_adddup2(&plan.actions, writeEnd, STDERR_FILENO));
-        plan.check(posix_spawn_file_actions_addopen(&plan.actions, STDOUT_FILENO, "/dev/null",
-                                                    O_WRONLY, 0));
+        plan.check(posix_spawn_file_actions_addopen(&plan.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0));
     } else {
-        plan.check(posix_spawn_file_actions_addopen(&plan.actions, STDOUT_FILENO, "/dev/null",
-                                                    O_WRONLY, 0));
+        plan.check(posix_spawn_file_actions_addopen(&plan.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0));
         plan.check(posix_spawn_file_actions_adddup2(&plan.actions, STDOUT_FILENO, STDERR_FILENO));
     }
-    plan.check(posix_spawn_file_actions_addopen(&plan.actions, STDIN_FILENO, "/dev/null",
-                                                O_RDONLY, 0));
+    plan.check(posix_spawn_file_actions_addopen(&plan.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0));
     // None of the app's own descriptors (bus connections, locks) reach the child.
     plan.check(posix_spawn_file_actions_addclosefrom_np(&plan.actions, STDERR_FILENO + 1));
     // The child starts with every signal at its default and none blocked, whatever the app set.
@@ -170,7 +167,7 @@ std::optional<QString> ChildProcess::start(const QString& program, const QString
     plan.check(posix_spawnattr_setsigdefault(&plan.attributes, &allSignals));
     plan.check(posix_spawnattr_setflags(&plan.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
 
-    std::vector<QByteArray> words{QFile::encodeName(program)};
+    std::vector<QByteArray> words {QFile::encodeName(program)};
     for (const QString& argument : arguments)
         words.push_back(argument.toLocal8Bit());
     std::vector<char*> argv;
@@ -180,8 +177,7 @@ std::optional<QString> ChildProcess::start(const QString& program, const QString
 
     pid_t pid = 0;
     if (plan.error == 0)
-        plan.error = posix_spawn(&pid, argv.front(), &plan.actions, &plan.attributes, argv.data(),
-                                 environ);
+        plan.error = posix_spawn(&pid, argv.front(), &plan.actions, &plan.attributes, argv.data(), environ);
     if (reads)
         close(writeEnd);
     if (plan.error != 0) {

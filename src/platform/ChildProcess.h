@@ -31,8 +31,7 @@ public:
     // Launches `program` (a path, not searched in PATH) once per object. Returns the system's
     // description of the error, in the user's language, when the child cannot be launched;
     // `finished` is then never emitted.
-    std::optional<QString> start(const QString& program, const QStringList& arguments,
-                                 OutputMode mode);
+    std::optional<QString> start(const QString& program, const QStringList& arguments, OutputMode mode);
 
     // The child's process ID; 0 before a successful start. Stays set after the end.
     qint32 pid() const { return m_pid; }

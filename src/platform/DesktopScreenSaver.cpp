@@ -9,30 +9,27 @@
 
 namespace {
 
-const BusQuery::Target gnomeScreenSaver{QStringLiteral("org.gnome.ScreenSaver"),
-                                        QStringLiteral("/org/gnome/ScreenSaver"),
-                                        QStringLiteral("org.gnome.ScreenSaver")};
-const BusQuery::Target freedesktopScreenSaver{QStringLiteral("org.freedesktop.ScreenSaver"),
-                                              QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                              QStringLiteral("org.freedesktop.ScreenSaver")};
+const BusQuery::Target gnomeScreenSaver {QStringLiteral("org.gnome.ScreenSaver"),
+    QStringLiteral("/org/gnome/ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver")};
+const BusQuery::Target freedesktopScreenSaver {QStringLiteral("org.freedesktop.ScreenSaver"),
+    QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver")};
 
 // GNOME first: its freedesktop name only proxies inhibitions and cannot start anything.
-const std::array screenSavers{gnomeScreenSaver, freedesktopScreenSaver};
+const std::array screenSavers {gnomeScreenSaver, freedesktopScreenSaver};
 
 const QString setActive = QStringLiteral("SetActive");
 
 } // namespace
 
-DesktopScreenSaver::DesktopScreenSaver(QDBusConnection sessionBus)
-    : sessionBus(std::move(sessionBus))
+DesktopScreenSaver::DesktopScreenSaver(QDBusConnection bus)
+    : sessionBus(std::move(bus))
 {
 }
 
 bool DesktopScreenSaver::isRunning() const
 {
     for (const BusQuery::Target& screenSaver : screenSavers) {
-        const auto active =
-            BusQuery::firstResult(sessionBus, screenSaver, QStringLiteral("GetActive"));
+        const auto active = BusQuery::firstResult(sessionBus, screenSaver, QStringLiteral("GetActive"));
         if (active && active->typeId() == QMetaType::Bool)
             return active->toBool();
     }
@@ -43,12 +40,12 @@ void DesktopScreenSaver::start()
 {
     if (!sessionBus.isConnected())
         return;
-    auto* watcher = new QDBusPendingCallWatcher(
-        BusQuery::asyncCall(sessionBus, gnomeScreenSaver, setActive, {true}));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
-                     [bus = sessionBus](QDBusPendingCallWatcher* finished) {
-                         if (finished->isError())
-                             BusQuery::send(bus, freedesktopScreenSaver, setActive, {true});
-                         finished->deleteLater();
-                     });
+    auto* watcher
+        = new QDBusPendingCallWatcher(BusQuery::asyncCall(sessionBus, gnomeScreenSaver, setActive, {true}));
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, [bus = sessionBus](QDBusPendingCallWatcher* finished) {
+            if (finished->isError())
+                BusQuery::send(bus, freedesktopScreenSaver, setActive, {true});
+            finished->deleteLater();
+        });
 }

@@ -14,12 +14,10 @@
 
 namespace {
 
-const BusQuery::Target mutterIdleMonitor{QStringLiteral("org.gnome.Mutter.IdleMonitor"),
-                                         QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
-                                         QStringLiteral("org.gnome.Mutter.IdleMonitor")};
-const BusQuery::Target freedesktopScreenSaver{QStringLiteral("org.freedesktop.ScreenSaver"),
-                                              QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                              QStringLiteral("org.freedesktop.ScreenSaver")};
+const BusQuery::Target mutterIdleMonitor {QStringLiteral("org.gnome.Mutter.IdleMonitor"),
+    QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), QStringLiteral("org.gnome.Mutter.IdleMonitor")};
+const BusQuery::Target freedesktopScreenSaver {QStringLiteral("org.freedesktop.ScreenSaver"),
+    QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver")};
 
 double fromMilliseconds(qulonglong milliseconds)
 {
@@ -44,8 +42,8 @@ std::optional<double> x11IdleSeconds()
     return fromMilliseconds(info->idle);
 }
 
-std::optional<double> busIdleSeconds(const QDBusConnection& bus, const BusQuery::Target& target,
-                                     const QString& method)
+std::optional<double> busIdleSeconds(
+    const QDBusConnection& bus, const BusQuery::Target& target, const QString& method)
 {
     const auto milliseconds = BusQuery::firstResult(bus, target, method);
     bool isNumber = false;
@@ -57,17 +55,19 @@ std::optional<double> busIdleSeconds(const QDBusConnection& bus, const BusQuery:
 
 } // namespace
 
-IdleTime::IdleTime(QDBusConnection sessionBus) : sessionBus(std::move(sessionBus)) {}
+IdleTime::IdleTime(QDBusConnection bus)
+    : sessionBus(std::move(bus))
+{
+}
 
 double IdleTime::seconds() const
 {
     if (const auto seconds = x11IdleSeconds())
         return *seconds;
-    if (const auto seconds =
-            busIdleSeconds(sessionBus, mutterIdleMonitor, QStringLiteral("GetIdletime")))
+    if (const auto seconds = busIdleSeconds(sessionBus, mutterIdleMonitor, QStringLiteral("GetIdletime")))
         return *seconds;
-    if (const auto seconds = busIdleSeconds(sessionBus, freedesktopScreenSaver,
-                                            QStringLiteral("GetSessionIdleTime")))
+    if (const auto seconds
+        = busIdleSeconds(sessionBus, freedesktopScreenSaver, QStringLiteral("GetSessionIdleTime")))
         return *seconds;
     return 0;
 }

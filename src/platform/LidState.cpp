@@ -11,16 +11,13 @@
 
 namespace {
 
-const BusQuery::Target logind{QStringLiteral("org.freedesktop.login1"),
-                              QStringLiteral("/org/freedesktop/login1"),
-                              QStringLiteral("org.freedesktop.login1.Manager")};
-const BusQuery::Target upower{QStringLiteral("org.freedesktop.UPower"),
-                              QStringLiteral("/org/freedesktop/UPower"),
-                              QStringLiteral("org.freedesktop.UPower")};
+const BusQuery::Target logind {QStringLiteral("org.freedesktop.login1"),
+    QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager")};
+const BusQuery::Target upower {QStringLiteral("org.freedesktop.UPower"),
+    QStringLiteral("/org/freedesktop/UPower"), QStringLiteral("org.freedesktop.UPower")};
 
-const QStringList lidSwitchProperties{QStringLiteral("HandleLidSwitch"),
-                                      QStringLiteral("HandleLidSwitchExternalPower"),
-                                      QStringLiteral("HandleLidSwitchDocked")};
+const QStringList lidSwitchProperties {QStringLiteral("HandleLidSwitch"),
+    QStringLiteral("HandleLidSwitchExternalPower"), QStringLiteral("HandleLidSwitchDocked")};
 
 // The switch capabilities of an input device: hexadecimal words, the lowest bits last.
 // SW_LID is switch 0.
@@ -37,8 +34,10 @@ bool reportsLidSwitch(const QString& capabilitiesPath)
 
 } // namespace
 
-LidState::LidState(QDBusConnection systemBus, QString procRoot, QString sysRoot)
-    : systemBus(std::move(systemBus)), procRoot(std::move(procRoot)), sysRoot(std::move(sysRoot))
+LidState::LidState(QDBusConnection bus, QString procFolder, QString sysFolder)
+    : systemBus(std::move(bus))
+    , procRoot(std::move(procFolder))
+    , sysRoot(std::move(sysFolder))
 {
 }
 
@@ -56,8 +55,7 @@ std::optional<bool> LidState::sleepDisabled() const
 
 bool LidState::hasLid() const
 {
-    const auto present =
-        BusQuery::property(systemBus, upower, QStringLiteral("LidIsPresent"));
+    const auto present = BusQuery::property(systemBus, upower, QStringLiteral("LidIsPresent"));
     if (present && present->typeId() == QMetaType::Bool)
         return present->toBool();
     return kernelHasLid();

@@ -10,8 +10,7 @@
 class LidState {
 public:
     explicit LidState(QDBusConnection systemBus = QDBusConnection::systemBus(),
-                      QString procRoot = QStringLiteral("/proc"),
-                      QString sysRoot = QStringLiteral("/sys"));
+        QString procRoot = QStringLiteral("/proc"), QString sysRoot = QStringLiteral("/sys"));
 
     // Whether logind ignores closing the lid in every situation (on battery, on external
     // power, docked). Absent when logind cannot be asked.

@@ -26,8 +26,8 @@ public:
     bool isScreenSaverRunning() const override;
     void startScreenSaver() override;
     // Linux does not throttle the timers of idle applications: nothing to tell the system.
-    void beginActivity(const QString&) override {}
-    void endActivity(const QString&) override {}
+    void beginActivity(const QString&) override { }
+    void endActivity(const QString&) override { }
 
 private:
     QSettings m_settings;

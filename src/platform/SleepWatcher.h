@@ -9,8 +9,8 @@ class SleepWatcher : public QObject {
     Q_OBJECT
 
 public:
-    explicit SleepWatcher(QDBusConnection systemBus = QDBusConnection::systemBus(),
-                          QObject* parent = nullptr);
+    explicit SleepWatcher(
+        QDBusConnection systemBus = QDBusConnection::systemBus(), QObject* parent = nullptr);
 
 signals:
     void willSleep();

@@ -4,8 +4,8 @@
 
 #include <utility>
 
-BusRegistration::BusRegistration(QDBusConnection bus, QString serviceName, QString path, QObject *object,
-                                 QDBusConnection::RegisterOptions options)
+BusRegistration::BusRegistration(QDBusConnection bus, QString serviceName, QString path, QObject* object,
+    QDBusConnection::RegisterOptions options)
     : connection(std::move(bus))
     , service(std::move(serviceName))
     , objectPath(std::move(path))
@@ -14,7 +14,8 @@ BusRegistration::BusRegistration(QDBusConnection bus, QString serviceName, QStri
     registerService();
 }
 
-BusRegistration::BusRegistration(QDBusConnection bus, QString serviceName, QString path, QDBusVirtualObject *object)
+BusRegistration::BusRegistration(
+    QDBusConnection bus, QString serviceName, QString path, QDBusVirtualObject* object)
     : connection(std::move(bus))
     , service(std::move(serviceName))
     , objectPath(std::move(path))

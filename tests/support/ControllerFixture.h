@@ -36,7 +36,7 @@ public:
         platform.tools[Platform::Tool::pmset] = fixture("fake-pmset");
         platform.tools[Platform::Tool::pkexec] = fixture("pkexec");
         for (const char* name : {"KAVENLUFT_FAKE_STATUS", "KAVENLUFT_FAKE_END",
-                                 "KAVENLUFT_FAKE_PKEXEC_STATUS", "KAVENLUFT_FAKE_PKEXEC_ERROR"})
+                 "KAVENLUFT_FAKE_PKEXEC_STATUS", "KAVENLUFT_FAKE_PKEXEC_ERROR"})
             qunsetenv(name);
         qputenv("KAVENLUFT_FAKE_PMSET_CALLS", callsFile("pmset").toLocal8Bit());
         qputenv("KAVENLUFT_FAKE_PKEXEC_CALLS", callsFile("pkexec").toLocal8Bit());
@@ -83,7 +83,10 @@ public:
     QTemporaryDir scratch;
 
 private:
-    QString callsFile(const char* tool) const { return scratch.filePath(QLatin1String(tool) + QStringLiteral("-calls")); }
+    QString callsFile(const char* tool) const
+    {
+        return scratch.filePath(QLatin1String(tool) + QStringLiteral("-calls"));
+    }
 
     std::unique_ptr<CaffeinateController> made;
 };

@@ -5,10 +5,9 @@
 // Inhibitions handed out under the cookies 1, 2, 3, … as the older desktop interfaces do;
 // each is marked `released` once its cookie comes back.
 template <class Inhibitor>
-class CookieLedger
-{
+class CookieLedger {
 public:
-    uint add(const Inhibitor &inhibitor)
+    uint add(const Inhibitor& inhibitor)
     {
         entries.append(inhibitor);
         return uint(entries.size());

@@ -1,13 +1,14 @@
 #include "FakeGnomeSessionManager.h"
 
-FakeGnomeSessionManager::FakeGnomeSessionManager(QDBusConnection bus, QObject *parent)
+FakeGnomeSessionManager::FakeGnomeSessionManager(QDBusConnection bus, QObject* parent)
     : QObject(parent)
-    , registration(bus, QStringLiteral("org.gnome.SessionManager"), QStringLiteral("/org/gnome/SessionManager"), this,
-                   QDBusConnection::ExportScriptableSlots)
+    , registration(bus, QStringLiteral("org.gnome.SessionManager"),
+          QStringLiteral("/org/gnome/SessionManager"), this, QDBusConnection::ExportScriptableSlots)
 {
 }
 
-uint FakeGnomeSessionManager::Inhibit(const QString &appId, uint toplevelXid, const QString &reason, uint flags)
+uint FakeGnomeSessionManager::Inhibit(
+    const QString& appId, uint toplevelXid, const QString& reason, uint flags)
 {
     return ledger.add({appId, toplevelXid, reason, flags});
 }
@@ -15,5 +16,6 @@ uint FakeGnomeSessionManager::Inhibit(const QString &appId, uint toplevelXid, co
 void FakeGnomeSessionManager::Uninhibit(uint cookie)
 {
     if (!ledger.release(cookie))
-        sendErrorReply(QStringLiteral("org.gnome.SessionManager.GeneralError"), QStringLiteral("Unable to uninhibit: Invalid cookie"));
+        sendErrorReply(QStringLiteral("org.gnome.SessionManager.GeneralError"),
+            QStringLiteral("Unable to uninhibit: Invalid cookie"));
 }

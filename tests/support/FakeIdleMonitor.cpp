@@ -1,9 +1,9 @@
 #include "FakeIdleMonitor.h"
 
-FakeIdleMonitor::FakeIdleMonitor(QDBusConnection bus, qulonglong idleMilliseconds, QObject *parent)
+FakeIdleMonitor::FakeIdleMonitor(QDBusConnection bus, qulonglong idle, QObject* parent)
     : QObject(parent)
-    , idleMilliseconds(idleMilliseconds)
-    , registration(bus, QStringLiteral("org.gnome.Mutter.IdleMonitor"), QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"),
-                   this, QDBusConnection::ExportScriptableSlots)
+    , idleMilliseconds(idle)
+    , registration(bus, QStringLiteral("org.gnome.Mutter.IdleMonitor"),
+          QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), this, QDBusConnection::ExportScriptableSlots)
 {
 }

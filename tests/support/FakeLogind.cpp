@@ -11,8 +11,7 @@ const QString objectPath = QStringLiteral("/org/freedesktop/login1");
 }
 
 // One inhibitor and the read end of its pipe: end of file there means released.
-struct FakeLogind::Held
-{
+struct FakeLogind::Held {
     Inhibitor inhibitor;
     int readFd = -1;
     std::unique_ptr<QSocketNotifier> notifier;
@@ -25,10 +24,10 @@ struct FakeLogind::Held
     }
 };
 
-FakeLogind::FakeLogind(QDBusConnection bus, QObject *parent)
+FakeLogind::FakeLogind(QDBusConnection bus, QObject* parent)
     : QObject(parent)
     , registration(bus, QStringLiteral("org.freedesktop.login1"), objectPath, this,
-                   QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableProperties)
+          QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableProperties)
 {
 }
 
@@ -38,7 +37,7 @@ FakeLogind::~FakeLogind() = default;
 QList<FakeLogind::Inhibitor> FakeLogind::inhibitors() const
 {
     QList<Inhibitor> result;
-    for (const auto &entry : held)
+    for (const auto& entry : held)
         result.append(entry->inhibitor);
     return result;
 }
@@ -46,13 +45,14 @@ QList<FakeLogind::Inhibitor> FakeLogind::inhibitors() const
 QStringList FakeLogind::heldLocks() const
 {
     QStringList result;
-    for (const auto &entry : held)
+    for (const auto& entry : held)
         if (!entry->inhibitor.released)
             result.append(entry->inhibitor.what);
     return result;
 }
 
-QDBusUnixFileDescriptor FakeLogind::Inhibit(const QString &what, const QString &who, const QString &why, const QString &mode)
+QDBusUnixFileDescriptor FakeLogind::Inhibit(
+    const QString& what, const QString& who, const QString& why, const QString& mode)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -63,7 +63,7 @@ QDBusUnixFileDescriptor FakeLogind::Inhibit(const QString &what, const QString &
     entry->inhibitor = {what, who, why, mode};
     entry->readFd = fds[0];
     entry->notifier = std::make_unique<QSocketNotifier>(fds[0], QSocketNotifier::Read);
-    Held *raw = entry.get();
+    Held* raw = entry.get();
     connect(entry->notifier.get(), &QSocketNotifier::activated, this, [raw] {
         char byte;
         if (::read(raw->readFd, &byte, 1) <= 0) {

@@ -16,34 +16,31 @@
 // notices when every copy of it is closed; Suspend accepts or refuses as told. All calls
 // are recorded. It shows the lid-switch handling as properties and announces sleep as told.
 // Lives on the thread that made it and answers from its event loop.
-class FakeLogind : public QObject, protected QDBusContext
-{
+class FakeLogind : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
     Q_PROPERTY(QString HandleLidSwitch READ handleLidSwitch)
     Q_PROPERTY(QString HandleLidSwitchExternalPower READ handleLidSwitchExternalPower)
     Q_PROPERTY(QString HandleLidSwitchDocked READ handleLidSwitchDocked)
 public:
-    struct Inhibitor
-    {
+    struct Inhibitor {
         QString what;
         QString who;
         QString why;
         QString mode;
         bool released = false;
 
-        bool operator==(const Inhibitor &) const = default;
+        bool operator==(const Inhibitor&) const = default;
     };
 
     // What logind does when the lid closes: on battery, on external power, docked.
-    struct LidSwitch
-    {
+    struct LidSwitch {
         QString battery = QStringLiteral("suspend");
         QString externalPower = QStringLiteral("suspend");
         QString docked = QStringLiteral("ignore");
     };
 
-    explicit FakeLogind(QDBusConnection bus, QObject *parent = nullptr);
+    explicit FakeLogind(QDBusConnection bus, QObject* parent = nullptr);
     ~FakeLogind() override;
 
     // False when the name or the object could not be registered.
@@ -59,7 +56,7 @@ public:
     // The `interactive` argument of every Suspend call.
     QList<bool> suspendCalls() const { return suspends; }
 
-    void setLidSwitch(const LidSwitch &handling) { lidSwitch = handling; }
+    void setLidSwitch(const LidSwitch& handling) { lidSwitch = handling; }
     QString handleLidSwitch() const { return lidSwitch.battery; }
     QString handleLidSwitchExternalPower() const { return lidSwitch.externalPower; }
     QString handleLidSwitchDocked() const { return lidSwitch.docked; }
@@ -69,8 +66,8 @@ public:
     void announceSleep(bool goingToSleep);
 
 public slots:
-    Q_SCRIPTABLE QDBusUnixFileDescriptor Inhibit(const QString &what, const QString &who,
-                                                 const QString &why, const QString &mode);
+    Q_SCRIPTABLE QDBusUnixFileDescriptor Inhibit(
+        const QString& what, const QString& who, const QString& why, const QString& mode);
     Q_SCRIPTABLE void Suspend(bool interactive);
 
 private:

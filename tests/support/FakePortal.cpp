@@ -8,16 +8,16 @@
 namespace {
 
 // One inhibition's request object; it goes from the bus once closed, as the portal's does.
-class PortalRequest : public QObject
-{
+class PortalRequest : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Request")
 public:
-    PortalRequest(QDBusConnection bus, QString path, std::function<void()> onClose, QObject *parent)
+    PortalRequest(
+        QDBusConnection connection, QString objectPath, std::function<void()> closed, QObject* parent)
         : QObject(parent)
-        , bus(std::move(bus))
-        , path(std::move(path))
-        , onClose(std::move(onClose))
+        , bus(std::move(connection))
+        , path(std::move(objectPath))
+        , onClose(std::move(closed))
     {
         registered = this->bus.registerObject(this->path, this, QDBusConnection::ExportScriptableSlots);
     }
@@ -45,23 +45,23 @@ private:
 };
 
 // The handle the portal documents: the caller's unique name without ':' and with '_' for '.'.
-QString requestPath(const QString &sender, const QString &token)
+QString requestPath(const QString& sender, const QString& token)
 {
     QString caller = sender.mid(1);
     caller.replace(u'.', u'_');
     return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(caller, token);
 }
 
-}
+} // namespace
 
-FakePortal::FakePortal(QDBusConnection bus, QObject *parent)
+FakePortal::FakePortal(QDBusConnection bus, QObject* parent)
     : QObject(parent)
-    , registration(bus, QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
-                   this, QDBusConnection::ExportScriptableSlots)
+    , registration(bus, QStringLiteral("org.freedesktop.portal.Desktop"),
+          QStringLiteral("/org/freedesktop/portal/desktop"), this, QDBusConnection::ExportScriptableSlots)
 {
 }
 
-QDBusObjectPath FakePortal::Inhibit(const QString &window, uint flags, const QVariantMap &options)
+QDBusObjectPath FakePortal::Inhibit(const QString& window, uint flags, const QVariantMap& options)
 {
     Inhibition call;
     call.window = window;
@@ -73,10 +73,12 @@ QDBusObjectPath FakePortal::Inhibit(const QString &window, uint flags, const QVa
         sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.Failed"), *refusal);
         return {};
     }
-    const QString token = options.value(QStringLiteral("handle_token"), QStringLiteral("t%1").arg(calls.size())).toString();
+    const QString token
+        = options.value(QStringLiteral("handle_token"), QStringLiteral("t%1").arg(calls.size())).toString();
     call.handle = requestPath(message().service(), token);
     const qsizetype index = calls.size();
-    auto *request = new PortalRequest(registration.bus(), call.handle, [this, index] { calls[index].closed = true; }, this);
+    auto* request = new PortalRequest(
+        registration.bus(), call.handle, [this, index] { calls[index].closed = true; }, this);
     if (!request->isRegistered()) {
         delete request;
         sendErrorReply(QDBusError::Failed, QStringLiteral("request path %1 is taken").arg(call.handle));

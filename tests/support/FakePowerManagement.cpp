@@ -1,13 +1,14 @@
 #include "FakePowerManagement.h"
 
-FakePowerManagement::FakePowerManagement(QDBusConnection bus, QObject *parent)
+FakePowerManagement::FakePowerManagement(QDBusConnection bus, QObject* parent)
     : QObject(parent)
     , registration(bus, QStringLiteral("org.freedesktop.PowerManagement"),
-                   QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"), this, QDBusConnection::ExportScriptableSlots)
+          QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"), this,
+          QDBusConnection::ExportScriptableSlots)
 {
 }
 
-uint FakePowerManagement::Inhibit(const QString &application, const QString &reason)
+uint FakePowerManagement::Inhibit(const QString& application, const QString& reason)
 {
     return ledger.add({application, reason});
 }

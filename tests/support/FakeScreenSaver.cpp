@@ -5,13 +5,13 @@
 
 #include <utility>
 
-FakeScreenSaver::FakeScreenSaver(QDBusConnection bus, QObject *parent)
+FakeScreenSaver::FakeScreenSaver(QDBusConnection bus, QObject* parent)
     : FakeScreenSaver(bus, QStringLiteral("org.freedesktop.ScreenSaver"),
-                      QStringLiteral("/org/freedesktop/ScreenSaver"), parent)
+        QStringLiteral("/org/freedesktop/ScreenSaver"), parent)
 {
 }
 
-FakeScreenSaver::FakeScreenSaver(QDBusConnection bus, QString serviceName, QString path, QObject *parent)
+FakeScreenSaver::FakeScreenSaver(QDBusConnection bus, QString serviceName, QString path, QObject* parent)
     : QObject(parent)
     , clients(new QDBusServiceWatcher(QString(), bus, QDBusServiceWatcher::WatchForUnregistration, this))
     , registration(bus, std::move(serviceName), std::move(path), this, QDBusConnection::ExportScriptableSlots)
@@ -19,7 +19,7 @@ FakeScreenSaver::FakeScreenSaver(QDBusConnection bus, QString serviceName, QStri
     connect(clients, &QDBusServiceWatcher::serviceUnregistered, this, &FakeScreenSaver::dropClient);
 }
 
-uint FakeScreenSaver::Inhibit(const QString &application, const QString &reason)
+uint FakeScreenSaver::Inhibit(const QString& application, const QString& reason)
 {
     ++inhibitCount;
     const QString owner = message().service();
@@ -53,13 +53,14 @@ bool FakeScreenSaver::SetActive(bool activate)
     return true;
 }
 
-void FakeScreenSaver::dropClient(const QString &owner)
+void FakeScreenSaver::dropClient(const QString& owner)
 {
     active.removeIf([&](QMap<uint, Inhibition>::iterator entry) { return entry.value().owner == owner; });
     clients->removeWatchedService(owner);
 }
 
-FakeGnomeScreenSaver::FakeGnomeScreenSaver(QDBusConnection bus, QObject *parent)
-    : FakeScreenSaver(bus, QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("/org/gnome/ScreenSaver"), parent)
+FakeGnomeScreenSaver::FakeGnomeScreenSaver(QDBusConnection bus, QObject* parent)
+    : FakeScreenSaver(
+        bus, QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("/org/gnome/ScreenSaver"), parent)
 {
 }

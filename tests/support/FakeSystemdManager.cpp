@@ -1,13 +1,13 @@
 #include "FakeSystemdManager.h"
 
-FakeSystemdManager::FakeSystemdManager(QDBusConnection bus, QObject *parent)
+FakeSystemdManager::FakeSystemdManager(QDBusConnection bus, QObject* parent)
     : QObject(parent)
-    , registration(bus, QStringLiteral("org.freedesktop.systemd1"), QStringLiteral("/org/freedesktop/systemd1"), this,
-                   QDBusConnection::ExportScriptableSlots)
+    , registration(bus, QStringLiteral("org.freedesktop.systemd1"),
+          QStringLiteral("/org/freedesktop/systemd1"), this, QDBusConnection::ExportScriptableSlots)
 {
 }
 
-void FakeSystemdManager::KillUnit(const QString &unit, const QString &whom, int signalNumber)
+void FakeSystemdManager::KillUnit(const QString& unit, const QString& whom, int signalNumber)
 {
     kills.append({unit, whom, signalNumber});
     if (killUnitRefusal)

@@ -11,21 +11,19 @@
 
 // systemd's org.freedesktop.systemd1.Manager on a private bus, as far as KillUnit goes:
 // it accepts or refuses as told and records every call.
-class FakeSystemdManager : public QObject, protected QDBusContext
-{
+class FakeSystemdManager : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.systemd1.Manager")
 public:
-    struct KillUnitCall
-    {
+    struct KillUnitCall {
         QString unit;
         QString whom;
         int signalNumber = 0;
 
-        bool operator==(const KillUnitCall &) const = default;
+        bool operator==(const KillUnitCall&) const = default;
     };
 
-    explicit FakeSystemdManager(QDBusConnection bus, QObject *parent = nullptr);
+    explicit FakeSystemdManager(QDBusConnection bus, QObject* parent = nullptr);
 
     bool isRegistered() const { return registration.isRegistered(); }
     QList<KillUnitCall> killUnitCalls() const { return kills; }
@@ -33,7 +31,7 @@ public:
     void setKillUnitRefusal(std::optional<QString> message) { killUnitRefusal = std::move(message); }
 
 public slots:
-    Q_SCRIPTABLE void KillUnit(const QString &unit, const QString &whom, int signalNumber);
+    Q_SCRIPTABLE void KillUnit(const QString& unit, const QString& whom, int signalNumber);
 
 private:
     QList<KillUnitCall> kills;

@@ -1,9 +1,9 @@
 #include "FakeUPower.h"
 
-FakeUPower::FakeUPower(QDBusConnection bus, bool lidIsPresent, QObject *parent)
+FakeUPower::FakeUPower(QDBusConnection bus, bool lidIsPresent, QObject* parent)
     : QObject(parent)
     , hasLid(lidIsPresent)
-    , registration(bus, QStringLiteral("org.freedesktop.UPower"), QStringLiteral("/org/freedesktop/UPower"), this,
-                   QDBusConnection::ExportScriptableProperties)
+    , registration(bus, QStringLiteral("org.freedesktop.UPower"), QStringLiteral("/org/freedesktop/UPower"),
+          this, QDBusConnection::ExportScriptableProperties)
 {
 }

@@ -6,13 +6,12 @@
 #include <QObject>
 
 // org.freedesktop.UPower on a private bus, as far as the lid goes.
-class FakeUPower : public QObject
-{
+class FakeUPower : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.UPower")
     Q_PROPERTY(bool LidIsPresent READ lidIsPresent)
 public:
-    FakeUPower(QDBusConnection bus, bool lidIsPresent, QObject *parent = nullptr);
+    FakeUPower(QDBusConnection bus, bool lidIsPresent, QObject* parent = nullptr);
 
     bool isRegistered() const { return registration.isRegistered(); }
     bool lidIsPresent() const { return hasLid; }

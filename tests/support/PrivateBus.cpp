@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr char configTemplate[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+constexpr char configTemplate[]
+    = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
@@ -24,7 +25,7 @@ PrivateBus::PrivateBus() = default;
 
 PrivateBus::~PrivateBus()
 {
-    for (const QString &name : std::as_const(connectionNames))
+    for (const QString& name : std::as_const(connectionNames))
         QDBusConnection::disconnectFromBus(name);
     if (daemon.state() != QProcess::NotRunning) {
         daemon.terminate();
@@ -51,7 +52,8 @@ bool PrivateBus::start()
     // As root it complains that it cannot raise its descriptor limit; nothing else is said there.
     daemon.setStandardErrorFile(QProcess::nullDevice());
     daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        {QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),
+            QStringLiteral("--print-address")});
     while (!daemon.canReadLine()) {
         if (!daemon.waitForReadyRead(10000)) {
             qWarning("PrivateBus: dbus-daemon did not start: %s", qPrintable(daemon.errorString()));
@@ -62,7 +64,7 @@ bool PrivateBus::start()
     return !busAddress.isEmpty();
 }
 
-QDBusConnection PrivateBus::connect(const QString &name)
+QDBusConnection PrivateBus::connect(const QString& name)
 {
     connectionNames.append(name);
     return QDBusConnection::connectToBus(busAddress, name);

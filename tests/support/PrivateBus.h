@@ -7,19 +7,18 @@
 
 // A dbus-daemon of the test's own, listening on a socket in a temporary folder and
 // allowing everything, so tests never reach the machine's buses. Ends with the object.
-class PrivateBus
-{
+class PrivateBus {
 public:
     PrivateBus();
     ~PrivateBus();
-    PrivateBus(const PrivateBus &) = delete;
-    PrivateBus &operator=(const PrivateBus &) = delete;
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
 
     // Starts the daemon and waits for its address; false (with a warning) if it fails.
     bool start();
     QString address() const { return busAddress; }
     // A new connection of this process to the bus, registered under `name`.
-    QDBusConnection connect(const QString &name);
+    QDBusConnection connect(const QString& name);
 
 private:
     QTemporaryDir folder;

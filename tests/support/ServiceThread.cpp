@@ -4,7 +4,7 @@
 
 #include <QUuid>
 
-ServiceThread::ServiceThread(PrivateBus &bus)
+ServiceThread::ServiceThread(PrivateBus& bus)
     : connection(bus.connect(QUuid::createUuid().toString(QUuid::WithoutBraces)))
     , fakes(new QObject)
 {

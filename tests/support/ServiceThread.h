@@ -12,21 +12,20 @@ class PrivateBus;
 // between two connections of one thread would wait for itself; from here the code under
 // test may call the fakes synchronously from the main thread. The fakes stay single-threaded:
 // the test reaches them only through `run`.
-class ServiceThread
-{
+class ServiceThread {
 public:
-    explicit ServiceThread(PrivateBus &bus);
+    explicit ServiceThread(PrivateBus& bus);
     ~ServiceThread();
-    ServiceThread(const ServiceThread &) = delete;
-    ServiceThread &operator=(const ServiceThread &) = delete;
+    ServiceThread(const ServiceThread&) = delete;
+    ServiceThread& operator=(const ServiceThread&) = delete;
 
     // A fake made in the thread as Fake(connection, arguments…, parent); null when it could
     // not take its name or path.
     template <class Fake, class... Arguments>
-    Fake *add(const Arguments &...arguments)
+    Fake* add(const Arguments&... arguments)
     {
-        return run([&]() -> Fake * {
-            auto *fake = new Fake(connection, arguments..., fakes);
+        return run([&]() -> Fake* {
+            auto* fake = new Fake(connection, arguments..., fakes);
             if (fake->isRegistered())
                 return fake;
             delete fake;
@@ -42,7 +41,7 @@ public:
         if constexpr (std::is_void_v<Result>) {
             QMetaObject::invokeMethod(fakes, function, Qt::BlockingQueuedConnection);
         } else {
-            Result result{};
+            Result result {};
             QMetaObject::invokeMethod(
                 fakes, [&] { result = function(); }, Qt::BlockingQueuedConnection);
             return result;
@@ -52,5 +51,5 @@ public:
 private:
     QThread thread;
     QDBusConnection connection;
-    QObject *fakes;     // parent of every fake; lives in the thread
+    QObject* fakes; // parent of every fake; lives in the thread
 };

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-SilentService::SilentService(QDBusConnection bus, QString service, QString objectPath, QObject *parent)
+SilentService::SilentService(QDBusConnection bus, QString service, QString objectPath, QObject* parent)
     : QDBusVirtualObject(parent)
     , registration(bus, std::move(service), std::move(objectPath), this)
 {

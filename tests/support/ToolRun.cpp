@@ -3,16 +3,18 @@
 #include <QFile>
 #include <QTest>
 
-QProcessEnvironment busEnvironment(const QString &systemBusAddress, const QString &sessionBusAddress)
+QProcessEnvironment busEnvironment(const QString& systemBusAddress, const QString& sessionBusAddress)
 {
     const QString nowhere = QStringLiteral("unix:path=/nonexistent/kavenluft-bus");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), systemBusAddress.isEmpty() ? nowhere : systemBusAddress);
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBusAddress.isEmpty() ? nowhere : sessionBusAddress);
+    environment.insert(
+        QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), systemBusAddress.isEmpty() ? nowhere : systemBusAddress);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+        sessionBusAddress.isEmpty() ? nowhere : sessionBusAddress);
     return environment;
 }
 
-QStringList errorLines(QProcess &process)
+QStringList errorLines(QProcess& process)
 {
     const QString text = QString::fromUtf8(process.readAllStandardError());
     if (text.isEmpty())
@@ -20,7 +22,7 @@ QStringList errorLines(QProcess &process)
     return text.chopped(text.endsWith(u'\n') ? 1 : 0).split(u'\n');
 }
 
-bool waitForEnd(QProcess &process, int timeoutMs)
+bool waitForEnd(QProcess& process, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
 }

@@ -6,7 +6,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-BootClockTimer::BootClockTimer(QObject *parent)
+BootClockTimer::BootClockTimer(QObject* parent)
     : QObject(parent)
 {
 }

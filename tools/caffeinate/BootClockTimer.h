@@ -6,11 +6,10 @@ class QSocketNotifier;
 
 // A one-shot timer on the boot clock, which keeps counting while the machine sleeps, so
 // "-t 3600" ends an hour of wall time after the start. Takes any number of seconds.
-class BootClockTimer : public QObject
-{
+class BootClockTimer : public QObject {
     Q_OBJECT
 public:
-    explicit BootClockTimer(QObject *parent = nullptr);
+    explicit BootClockTimer(QObject* parent = nullptr);
     ~BootClockTimer() override;
 
     void start(qint64 seconds);
@@ -20,5 +19,5 @@ signals:
 
 private:
     int timerFd = -1;
-    QSocketNotifier *notifier = nullptr;
+    QSocketNotifier* notifier = nullptr;
 };

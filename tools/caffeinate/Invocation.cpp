@@ -6,22 +6,22 @@ namespace {
 
 const QString flagLetters = QStringLiteral("dimsu");
 
-bool isDecimal(const QString &text)
+bool isDecimal(const QString& text)
 {
     return !text.isEmpty()
         && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-}
+} // namespace
 
 namespace InvocationParser {
 
-std::variant<Invocation, QString> parse(const QStringList &arguments)
+std::variant<Invocation, QString> parse(const QStringList& arguments)
 {
     Invocation invocation;
     int index = 0;
     for (; index < arguments.size(); ++index) {
-        const QString &argument = arguments[index];
+        const QString& argument = arguments[index];
         if (argument == u"--") {
             ++index;
             break;
@@ -47,7 +47,9 @@ std::variant<Invocation, QString> parse(const QStringList &arguments)
             if (letter == u't') {
                 const qint64 seconds = value.toLongLong(&ok);
                 if (!isDecimal(value) || !ok)
-                    return QStringLiteral("caffeinate: -t braucht eine ganze Zahl von Sekunden ≥ 0, nicht »%1«").arg(value);
+                    return QStringLiteral(
+                        "caffeinate: -t braucht eine ganze Zahl von Sekunden ≥ 0, nicht »%1«")
+                        .arg(value);
                 invocation.seconds = seconds;
             } else {
                 const int pid = value.toInt(&ok);
@@ -62,4 +64,4 @@ std::variant<Invocation, QString> parse(const QStringList &arguments)
     return invocation;
 }
 
-}
+} // namespace InvocationParser

@@ -9,14 +9,13 @@
 #include <variant>
 
 // What one command line of the keep-awake tool asks for.
-struct Invocation
-{
-    QSet<QChar> flags;                  // the option letters d, i, m, s, u
-    std::optional<qint64> seconds;      // -t
-    std::optional<pid_t> waitPid;       // -w
-    QStringList utility;                // program and its arguments; empty when none
+struct Invocation {
+    QSet<QChar> flags; // the option letters d, i, m, s, u
+    std::optional<qint64> seconds; // -t
+    std::optional<pid_t> waitPid; // -w
+    QStringList utility; // program and its arguments; empty when none
 
-    bool operator==(const Invocation &) const = default;
+    bool operator==(const Invocation&) const = default;
 
     // No flag at all holds the idle lock.
     bool holds(QChar flag) const { return flags.contains(flag) || (flag == u'i' && flags.isEmpty()); }
@@ -27,6 +26,6 @@ namespace InvocationParser {
 // Reads `[-dimsu] [-t seconds] [-w pid] [utility [arguments…]]`; options end at the
 // first argument that is not one (or after "--"). Gives the invocation or a one-line
 // message for the user.
-std::variant<Invocation, QString> parse(const QStringList &arguments);
+std::variant<Invocation, QString> parse(const QStringList& arguments);
 
-}
+} // namespace InvocationParser

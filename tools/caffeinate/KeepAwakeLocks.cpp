@@ -27,45 +27,45 @@ constexpr qint64 defaultUserActivitySeconds = 5;
 constexpr int userActivityRepeatMs = 30 * 1000;
 constexpr qint64 maxUserActivitySeconds = qint64(100) * 365 * 24 * 3600;
 
-void reportNotTaken(const QString &lockName, const QString &reason)
+void reportNotTaken(const QString& lockName, const QString& reason)
 {
     ToolOutput::printLine(QStringLiteral("caffeinate: Sperre »%1« nicht genommen: %2").arg(lockName, reason));
 }
 
-QString busProblem(const QDBusConnection &bus, const QString &busName)
+QString busProblem(const QDBusConnection& bus, const QString& busName)
 {
     return QStringLiteral("kein %1 (%2)").arg(busName, bus.lastError().message());
 }
 
 // Desktops that hand out a cookie take it back with a method of their own.
-std::function<QDBusMessage(const QDBusMessage &)> cookieRelease(const QString &service, const QString &path,
-                                                                const QString &interface, const QString &method)
+std::function<QDBusMessage(const QDBusMessage&)> cookieRelease(
+    const QString& service, const QString& path, const QString& interface, const QString& method)
 {
-    return [=](const QDBusMessage &reply) {
+    return [=](const QDBusMessage& reply) {
         return ToolDBus::methodCall(service, path, interface, method, {reply.arguments().value(0)});
     };
 }
 
 QDBusMessage portalInhibit(uint flags)
 {
-    return ToolDBus::methodCall(QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
-                QStringLiteral("org.freedesktop.portal.Inhibit"), QStringLiteral("Inhibit"),
-                {QString(), flags, QVariantMap{{QStringLiteral("reason"), why}}});
+    return ToolDBus::methodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+        QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("org.freedesktop.portal.Inhibit"),
+        QStringLiteral("Inhibit"), {QString(), flags, QVariantMap {{QStringLiteral("reason"), why}}});
 }
 
-QDBusMessage portalRequestClose(const QDBusMessage &reply)
+QDBusMessage portalRequestClose(const QDBusMessage& reply)
 {
     const QString handle = qdbus_cast<QDBusObjectPath>(reply.arguments().value(0)).path();
     return ToolDBus::methodCall(QStringLiteral("org.freedesktop.portal.Desktop"), handle,
-                QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Close"));
+        QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Close"));
 }
 
-}
+} // namespace
 
-KeepAwakeLocks::KeepAwakeLocks(const QDBusConnection &systemBus, const QDBusConnection &sessionBus, QObject *parent)
+KeepAwakeLocks::KeepAwakeLocks(const QDBusConnection& system, const QDBusConnection& session, QObject* parent)
     : QObject(parent)
-    , systemBus(systemBus)
-    , sessionBus(sessionBus)
+    , systemBus(system)
+    , sessionBus(session)
 {
 }
 
@@ -74,35 +74,46 @@ KeepAwakeLocks::~KeepAwakeLocks()
     release();
 }
 
-void KeepAwakeLocks::take(const Invocation &invocation)
+void KeepAwakeLocks::take(const Invocation& invocation)
 {
     if (invocation.holds(u'i')) {
         inhibitLogind(QStringLiteral("idle"), QStringLiteral("Leerlauf (logind)"));
         inhibitDesktop(QStringLiteral("Ruhezustand (Arbeitsumgebung)"),
-                       {{QStringLiteral("org.freedesktop.portal.Inhibit"), portalInhibit(portalSuspend), portalRequestClose},
-                        {QStringLiteral("org.gnome.SessionManager"),
-                         ToolDBus::methodCall(QStringLiteral("org.gnome.SessionManager"), QStringLiteral("/org/gnome/SessionManager"),
-                              QStringLiteral("org.gnome.SessionManager"), QStringLiteral("Inhibit"),
-                              {who, 0u, why, gnomeInhibitSuspend}),
-                         cookieRelease(QStringLiteral("org.gnome.SessionManager"), QStringLiteral("/org/gnome/SessionManager"),
-                                       QStringLiteral("org.gnome.SessionManager"), QStringLiteral("Uninhibit"))},
-                        // The power manager's inhibition stops its automatic suspend only; the screen may still blank.
-                        {QStringLiteral("org.freedesktop.PowerManagement"),
-                         ToolDBus::methodCall(QStringLiteral("org.freedesktop.PowerManagement"), QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
-                              QStringLiteral("org.freedesktop.PowerManagement.Inhibit"), QStringLiteral("Inhibit"), {who, why}),
-                         cookieRelease(QStringLiteral("org.freedesktop.PowerManagement"), QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
-                                       QStringLiteral("org.freedesktop.PowerManagement.Inhibit"), QStringLiteral("UnInhibit"))}});
+            {{QStringLiteral("org.freedesktop.portal.Inhibit"), portalInhibit(portalSuspend),
+                 portalRequestClose},
+                {QStringLiteral("org.gnome.SessionManager"),
+                    ToolDBus::methodCall(QStringLiteral("org.gnome.SessionManager"),
+                        QStringLiteral("/org/gnome/SessionManager"),
+                        QStringLiteral("org.gnome.SessionManager"), QStringLiteral("Inhibit"),
+                        {who, 0u, why, gnomeInhibitSuspend}),
+                    cookieRelease(QStringLiteral("org.gnome.SessionManager"),
+                        QStringLiteral("/org/gnome/SessionManager"),
+                        QStringLiteral("org.gnome.SessionManager"), QStringLiteral("Uninhibit"))},
+                // The power manager's inhibition stops its automatic suspend only; the screen may still
+                // blank.
+                {QStringLiteral("org.freedesktop.PowerManagement"),
+                    ToolDBus::methodCall(QStringLiteral("org.freedesktop.PowerManagement"),
+                        QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
+                        QStringLiteral("org.freedesktop.PowerManagement.Inhibit"), QStringLiteral("Inhibit"),
+                        {who, why}),
+                    cookieRelease(QStringLiteral("org.freedesktop.PowerManagement"),
+                        QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
+                        QStringLiteral("org.freedesktop.PowerManagement.Inhibit"),
+                        QStringLiteral("UnInhibit"))}});
     }
     if (invocation.holds(u's'))
         inhibitLogind(QStringLiteral("sleep"), QStringLiteral("Ruhezustand (logind)"));
     if (invocation.holds(u'd')) {
         inhibitDesktop(QStringLiteral("Bildschirm (Arbeitsumgebung)"),
-                       {{QStringLiteral("org.freedesktop.portal.Inhibit"), portalInhibit(portalIdle), portalRequestClose},
-                        {QStringLiteral("org.freedesktop.ScreenSaver"),
-                         ToolDBus::methodCall(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
-                              QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("Inhibit"), {who, why}),
-                         cookieRelease(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                       QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("UnInhibit"))}});
+            {{QStringLiteral("org.freedesktop.portal.Inhibit"), portalInhibit(portalIdle),
+                 portalRequestClose},
+                {QStringLiteral("org.freedesktop.ScreenSaver"),
+                    ToolDBus::methodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
+                        QStringLiteral("/org/freedesktop/ScreenSaver"),
+                        QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("Inhibit"), {who, why}),
+                    cookieRelease(QStringLiteral("org.freedesktop.ScreenSaver"),
+                        QStringLiteral("/org/freedesktop/ScreenSaver"),
+                        QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("UnInhibit"))}});
     }
     // -m: Linux has no disk idle inhibitor; the flag is accepted and holds nothing.
     if (invocation.flags.contains(u'u'))
@@ -116,27 +127,28 @@ void KeepAwakeLocks::release()
     released = true;
     if (userActivityTimer)
         userActivityTimer->stop();
-    for (const QDBusMessage &releaseCall : std::as_const(desktopReleases))
+    for (const QDBusMessage& releaseCall : std::as_const(desktopReleases))
         sessionBus.call(releaseCall, QDBus::Block, releaseTimeoutMs);
     desktopReleases.clear();
     logindLocks.clear();
 }
 
-void KeepAwakeLocks::inhibitLogind(const QString &what, const QString &lockName)
+void KeepAwakeLocks::inhibitLogind(const QString& what, const QString& lockName)
 {
     if (!systemBus.isConnected()) {
         reportNotTaken(lockName, busProblem(systemBus, QStringLiteral("Systembus")));
         return;
     }
-    const QDBusMessage request = ToolDBus::methodCall(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                                      QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"),
-                                      {what, who, why, QStringLiteral("block")});
-    auto *watcher = new QDBusPendingCallWatcher(systemBus.asyncCall(request), this);
+    const QDBusMessage request = ToolDBus::methodCall(QStringLiteral("org.freedesktop.login1"),
+        QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
+        QStringLiteral("Inhibit"), {what, who, why, QStringLiteral("block")});
+    auto* watcher = new QDBusPendingCallWatcher(systemBus.asyncCall(request), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, lockName] {
         watcher->deleteLater();
         QDBusPendingReply<QDBusUnixFileDescriptor> reply = *watcher;
         if (reply.isError()) {
-            reportNotTaken(lockName, QStringLiteral("org.freedesktop.login1 lehnt ab (%1)").arg(reply.error().message()));
+            reportNotTaken(lockName,
+                QStringLiteral("org.freedesktop.login1 lehnt ab (%1)").arg(reply.error().message()));
             return;
         }
         if (released)
@@ -148,7 +160,7 @@ void KeepAwakeLocks::inhibitLogind(const QString &what, const QString &lockName)
     });
 }
 
-void KeepAwakeLocks::inhibitDesktop(const QString &lockName, QList<DesktopRoute> routes, QStringList tried)
+void KeepAwakeLocks::inhibitDesktop(const QString& lockName, QList<DesktopRoute> routes, QStringList tried)
 {
     if (!sessionBus.isConnected()) {
         reportNotTaken(lockName, busProblem(sessionBus, QStringLiteral("Sitzungsbus")));
@@ -156,7 +168,7 @@ void KeepAwakeLocks::inhibitDesktop(const QString &lockName, QList<DesktopRoute>
     }
     const DesktopRoute route = routes.takeFirst();
     tried.append(route.name);
-    auto *watcher = new QDBusPendingCallWatcher(sessionBus.asyncCall(route.request), this);
+    auto* watcher = new QDBusPendingCallWatcher(sessionBus.asyncCall(route.request), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [=, this] {
         watcher->deleteLater();
         const QDBusMessage reply = watcher->reply();
@@ -165,8 +177,9 @@ void KeepAwakeLocks::inhibitDesktop(const QString &lockName, QList<DesktopRoute>
                 inhibitDesktop(lockName, routes, tried);
                 return;
             }
-            reportNotTaken(lockName, QStringLiteral("auf dem Sitzungsbus fehlt %1 (%2)")
-                                         .arg(tried.join(QStringLiteral(", ")), reply.errorMessage()));
+            reportNotTaken(lockName,
+                QStringLiteral("auf dem Sitzungsbus fehlt %1 (%2)")
+                    .arg(tried.join(QStringLiteral(", ")), reply.errorMessage()));
             return;
         }
         const QDBusMessage releaseCall = route.releaseCall(reply);
@@ -179,8 +192,9 @@ void KeepAwakeLocks::inhibitDesktop(const QString &lockName, QList<DesktopRoute>
 
 void KeepAwakeLocks::simulateUserActivity(qint64 seconds)
 {
-    const QDBusMessage poke = ToolDBus::methodCall(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                   QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("SimulateUserActivity"));
+    const QDBusMessage poke = ToolDBus::methodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
+        QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"),
+        QStringLiteral("SimulateUserActivity"));
     const QString lockName = QStringLiteral("Nutzeraktivität");
     if (!sessionBus.isConnected()) {
         reportNotTaken(lockName, busProblem(sessionBus, QStringLiteral("Sitzungsbus")));
@@ -189,14 +203,15 @@ void KeepAwakeLocks::simulateUserActivity(qint64 seconds)
     // Declared once now and again while the time lasts, since desktops only reset their idle clock.
     const QDeadlineTimer until(std::min(seconds, maxUserActivitySeconds) * 1000);
     auto send = [this, poke, lockName, until] {
-        auto *watcher = new QDBusPendingCallWatcher(sessionBus.asyncCall(poke), this);
+        auto* watcher = new QDBusPendingCallWatcher(sessionBus.asyncCall(poke), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, lockName] {
             watcher->deleteLater();
             if (watcher->isError() && !userActivityRefused) {
                 userActivityRefused = true;
                 userActivityTimer->stop();
-                reportNotTaken(lockName, QStringLiteral("auf dem Sitzungsbus fehlt org.freedesktop.ScreenSaver (%1)")
-                                             .arg(watcher->error().message()));
+                reportNotTaken(lockName,
+                    QStringLiteral("auf dem Sitzungsbus fehlt org.freedesktop.ScreenSaver (%1)")
+                        .arg(watcher->error().message()));
             }
         });
         if (until.remainingTime() < userActivityRepeatMs)

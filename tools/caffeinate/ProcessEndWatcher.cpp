@@ -9,9 +9,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-ProcessEndWatcher::ProcessEndWatcher(pid_t pid, QObject *parent)
+ProcessEndWatcher::ProcessEndWatcher(pid_t watched, QObject* parent)
     : QObject(parent)
-    , pid(pid)
+    , pid(watched)
 {
 }
 

@@ -9,11 +9,10 @@ class QTimer;
 
 // Tells when another process (not a child) has ended: a pidfd becomes readable then.
 // Where no pidfd can be had, a once-a-second kill(pid, 0) test stands in.
-class ProcessEndWatcher : public QObject
-{
+class ProcessEndWatcher : public QObject {
     Q_OBJECT
 public:
-    ProcessEndWatcher(pid_t pid, QObject *parent = nullptr);
+    ProcessEndWatcher(pid_t pid, QObject* parent = nullptr);
     ~ProcessEndWatcher() override;
 
     // Emits ended() at once (queued) when the process does not exist at all.
@@ -27,6 +26,6 @@ private:
 
     pid_t pid;
     int pidFd = -1;
-    QSocketNotifier *notifier = nullptr;
-    QTimer *pollTimer = nullptr;
+    QSocketNotifier* notifier = nullptr;
+    QTimer* pollTimer = nullptr;
 };

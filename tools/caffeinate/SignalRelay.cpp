@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::array relayedSignals{SIGTERM, SIGINT, SIGHUP};
+constexpr std::array relayedSignals {SIGTERM, SIGINT, SIGHUP};
 int pipeFds[2] = {-1, -1};
 
 void writeToPipe(int signalNumber)
@@ -22,9 +22,9 @@ void writeToPipe(int signalNumber)
     errno = savedErrno;
 }
 
-}
+} // namespace
 
-SignalRelay::SignalRelay(QObject *parent)
+SignalRelay::SignalRelay(QObject* parent)
     : QObject(parent)
 {
     if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)

@@ -7,11 +7,10 @@ class QSocketNotifier;
 // Turns SIGTERM, SIGINT and SIGHUP into a Qt signal on the event loop (self-pipe), so the
 // end can release locks with ordinary code. Handlers, unlike a blocked mask, reset to the
 // default on exec, so a utility started later sees the signals as usual.
-class SignalRelay : public QObject
-{
+class SignalRelay : public QObject {
     Q_OBJECT
 public:
-    explicit SignalRelay(QObject *parent = nullptr);
+    explicit SignalRelay(QObject* parent = nullptr);
     ~SignalRelay() override;
 
     // Restores the default disposition of the signal and raises it: the process ends
@@ -24,5 +23,5 @@ signals:
 private:
     void readPending();
 
-    QSocketNotifier *notifier = nullptr;
+    QSocketNotifier* notifier = nullptr;
 };

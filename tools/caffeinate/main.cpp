@@ -30,15 +30,15 @@ namespace {
 constexpr int badArgumentsStatus = 64;
 constexpr int utilityNotStartedStatus = 127;
 
-}
+} // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     const pid_t parent = ::getppid();
     QCoreApplication app(argc, argv);
 
     const auto parsed = InvocationParser::parse(app.arguments().mid(1));
-    if (const auto *message = std::get_if<QString>(&parsed)) {
+    if (const auto* message = std::get_if<QString>(&parsed)) {
         ToolOutput::printLine(*message);
         return badArgumentsStatus;
     }
@@ -70,13 +70,16 @@ int main(int argc, char *argv[])
         QObject::connect(&utility, &QProcess::finished, &app, [&](int exitCode, QProcess::ExitStatus status) {
             app.exit(status == QProcess::NormalExit ? exitCode : 128 + exitCode);
         });
-        QObject::connect(&utility, &QProcess::errorOccurred, &app, [&](QProcess::ProcessError error) {
-            if (error != QProcess::FailedToStart)
-                return;
-            ToolOutput::printLine(QStringLiteral("caffeinate: »%1« lässt sich nicht starten: %2")
-                          .arg(invocation.utility.first(), utility.errorString()));
-            app.exit(utilityNotStartedStatus);
-        }, Qt::QueuedConnection);
+        QObject::connect(
+            &utility, &QProcess::errorOccurred, &app,
+            [&](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                ToolOutput::printLine(QStringLiteral("caffeinate: »%1« lässt sich nicht starten: %2")
+                                          .arg(invocation.utility.first(), utility.errorString()));
+                app.exit(utilityNotStartedStatus);
+            },
+            Qt::QueuedConnection);
         utility.start(invocation.utility.first(), invocation.utility.mid(1));
     } else {
         if (invocation.seconds) {

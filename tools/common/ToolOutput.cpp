@@ -4,22 +4,22 @@
 
 namespace ToolOutput {
 
-void printLine(const QString &line)
+void printLine(const QString& line)
 {
     std::fprintf(stderr, "%s\n", qUtf8Printable(line));
     std::fflush(stderr);
 }
 
-}
+} // namespace ToolOutput
 
 namespace ToolDBus {
 
-QDBusMessage methodCall(const QString &service, const QString &path, const QString &interface,
-                        const QString &method, const QVariantList &arguments)
+QDBusMessage methodCall(const QString& service, const QString& path, const QString& interface,
+    const QString& method, const QVariantList& arguments)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
     return message;
 }
 
-}
+} // namespace ToolDBus

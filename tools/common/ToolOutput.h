@@ -8,13 +8,13 @@
 namespace ToolOutput {
 
 // Writes one line to standard error at once (the caller may die right after).
-void printLine(const QString &line);
+void printLine(const QString& line);
 
-}
+} // namespace ToolOutput
 
 namespace ToolDBus {
 
-QDBusMessage methodCall(const QString &service, const QString &path, const QString &interface,
-                        const QString &method, const QVariantList &arguments = {});
+QDBusMessage methodCall(const QString& service, const QString& path, const QString& interface,
+    const QString& method, const QVariantList& arguments = {});
 
 }

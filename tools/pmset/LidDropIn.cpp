@@ -12,32 +12,39 @@
 namespace {
 
 constexpr char temporaryName[] = ".90-kavenluft-lid.conf.tmp";
-constexpr char contents[] =
-    "# Written by Kavenluft: the machine stays awake with its lid closed.\n"
-    "# Kavenluft removes this file when the setting is turned off again.\n"
-    "[Login]\n"
-    "HandleLidSwitch=ignore\n"
-    "HandleLidSwitchExternalPower=ignore\n"
-    "HandleLidSwitchDocked=ignore\n";
+constexpr char contents[] = "# Written by Kavenluft: the machine stays awake with its lid closed.\n"
+                            "# Kavenluft removes this file when the setting is turned off again.\n"
+                            "[Login]\n"
+                            "HandleLidSwitch=ignore\n"
+                            "HandleLidSwitchExternalPower=ignore\n"
+                            "HandleLidSwitchDocked=ignore\n";
 
-QString failure(const char *what)
+QString failure(const char* what)
 {
-    return QStringLiteral("%1: %2").arg(QString::fromUtf8(what), QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1: %2").arg(
+        QString::fromUtf8(what), QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 // Closes a descriptor when it goes out of scope.
-struct Fd
-{
+struct Fd {
     int value = -1;
-    explicit Fd(int value) : value(value) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    ~Fd() { if (value >= 0) ::close(value); }
+    explicit Fd(int descriptor)
+        : value(descriptor)
+    {
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd()
+    {
+        if (value >= 0)
+            ::close(value);
+    }
 };
 
 // Opens the drop-in folder one component at a time without following a symbolic link,
 // creating only its last component when it is missing.
-std::optional<int> openDropInDirectory(const QString &rootDir, bool create, QString *error, bool *missing = nullptr)
+std::optional<int> openDropInDirectory(
+    const QString& rootDir, bool create, QString* error, bool* missing = nullptr)
 {
     int current = ::open(QByteArray(rootDir.toLocal8Bit()).constData(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
     if (current < 0) {
@@ -46,7 +53,7 @@ std::optional<int> openDropInDirectory(const QString &rootDir, bool create, QStr
     }
     const QList<QByteArray> components = QByteArray(LidDropIn::directory).split('/');
     for (qsizetype index = 0; index < components.size(); ++index) {
-        const QByteArray &component = components[index];
+        const QByteArray& component = components[index];
         const bool last = index == components.size() - 1;
         int next = ::openat(current, component.constData(), O_DIRECTORY | O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0 && errno == ENOENT && last && create) {
@@ -71,7 +78,7 @@ std::optional<int> openDropInDirectory(const QString &rootDir, bool create, QStr
     return current;
 }
 
-bool writeAll(int fd, const char *data, size_t size)
+bool writeAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
@@ -85,11 +92,11 @@ bool writeAll(int fd, const char *data, size_t size)
     return true;
 }
 
-}
+} // namespace
 
 namespace LidDropIn {
 
-QString path(const QString &rootDir)
+QString path(const QString& rootDir)
 {
     QString root = rootDir;
     if (!root.endsWith(u'/'))
@@ -97,7 +104,7 @@ QString path(const QString &rootDir)
     return root + QLatin1String(directory) + u'/' + QLatin1String(fileName);
 }
 
-std::optional<QString> write(const QString &rootDir)
+std::optional<QString> write(const QString& rootDir)
 {
     QString error;
     const std::optional<int> directoryFd = openDropInDirectory(rootDir, true, &error);
@@ -107,13 +114,12 @@ std::optional<QString> write(const QString &rootDir)
 
     // A temporary file left by an interrupted run is ours; never write through a link.
     ::unlinkat(directoryHandle.value, temporaryName, 0);
-    const Fd file(::openat(directoryHandle.value, temporaryName,
-                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    const Fd file(::openat(
+        directoryHandle.value, temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (file.value < 0)
         return failure(temporaryName);
     const bool written = ::fchmod(file.value, 0644) == 0
-        && writeAll(file.value, contents, sizeof contents - 1)
-        && ::fsync(file.value) == 0;
+        && writeAll(file.value, contents, sizeof contents - 1) && ::fsync(file.value) == 0;
     if (!written) {
         const QString reason = failure(temporaryName);
         ::unlinkat(directoryHandle.value, temporaryName, 0);
@@ -129,7 +135,7 @@ std::optional<QString> write(const QString &rootDir)
     return std::nullopt;
 }
 
-std::optional<QString> remove(const QString &rootDir)
+std::optional<QString> remove(const QString& rootDir)
 {
     QString error;
     bool missing = false;
@@ -143,4 +149,4 @@ std::optional<QString> remove(const QString &rootDir)
     return std::nullopt;
 }
 
-}
+} // namespace LidDropIn

@@ -12,11 +12,11 @@ inline constexpr char directory[] = "etc/systemd/logind.conf.d";
 inline constexpr char fileName[] = "90-kavenluft-lid.conf";
 
 // The full path of the file below the root.
-QString path(const QString &rootDir);
+QString path(const QString& rootDir);
 // Writes the file atomically (temporary file, fsync, rename), creating the drop-in folder
 // when it is missing. Gives the reason when it fails.
-std::optional<QString> write(const QString &rootDir);
+std::optional<QString> write(const QString& rootDir);
 // Removes exactly that file; a file that is not there counts as removed.
-std::optional<QString> remove(const QString &rootDir);
+std::optional<QString> remove(const QString& rootDir);
 
-}
+} // namespace LidDropIn

@@ -11,6 +11,6 @@ namespace LogindReload {
 
 // Asks systemd's manager on `systemBus` to send SIGHUP to logind's main process, so no
 // process ID is looked up by hand. Gives the one-line reason when that fails.
-std::optional<QString> request(const QDBusConnection &systemBus);
+std::optional<QString> request(const QDBusConnection& systemBus);
 
-}
+} // namespace LogindReload

@@ -26,7 +26,7 @@ constexpr int badArgumentsStatus = 64;
 // As root the tool trusts no bus address from its environment.
 const QString systemBusAddress = QStringLiteral("unix:path=/run/dbus/system_bus_socket");
 
-int fail(const QString &line)
+int fail(const QString& line)
 {
     ToolOutput::printLine(QStringLiteral("pmset: ") + line);
     return failedStatus;
@@ -37,9 +37,9 @@ int sleepNow()
     const QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return fail(QStringLiteral("kein Systembus (%1)").arg(bus.lastError().message()));
-    const QDBusMessage reply = bus.call(ToolDBus::methodCall(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                                             QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Suspend"),
-                                             {false}));
+    const QDBusMessage reply = bus.call(ToolDBus::methodCall(QStringLiteral("org.freedesktop.login1"),
+        QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
+        QStringLiteral("Suspend"), {false}));
     if (reply.type() == QDBusMessage::ErrorMessage)
         return fail(QStringLiteral("Ruhezustand abgelehnt: %1").arg(reply.errorMessage()));
     return 0;
@@ -47,26 +47,29 @@ int sleepNow()
 
 int changeLidSleep(bool prevented)
 {
-    const std::optional<QString> error = prevented ? LidDropIn::write(QStringLiteral("/"))
-                                                   : LidDropIn::remove(QStringLiteral("/"));
+    const std::optional<QString> error
+        = prevented ? LidDropIn::write(QStringLiteral("/")) : LidDropIn::remove(QStringLiteral("/"));
     if (error)
-        return fail(QStringLiteral("%1 %2: %3").arg(LidDropIn::path(QStringLiteral("/")),
-                                                    prevented ? QStringLiteral("nicht geschrieben") : QStringLiteral("nicht entfernt"),
-                                                    *error));
-    if (const std::optional<QString> reason = LogindReload::request(
-            QDBusConnection::connectToBus(systemBusAddress, QStringLiteral("pmset"))))
+        return fail(
+            QStringLiteral("%1 %2: %3")
+                .arg(LidDropIn::path(QStringLiteral("/")),
+                    prevented ? QStringLiteral("nicht geschrieben") : QStringLiteral("nicht entfernt"),
+                    *error));
+    if (const std::optional<QString> reason
+        = LogindReload::request(QDBusConnection::connectToBus(systemBusAddress, QStringLiteral("pmset"))))
         return fail(*reason);
     return 0;
 }
 
-}
+} // namespace
 
-int main(int argc, char *argv[])
+int main(int argc, char* argv[])
 {
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
     const std::optional<PowerCommand> command = PowerCommandParser::parse(arguments);
     if (!command) {
-        ToolOutput::printLine(QStringLiteral("pmset: erlaubt sind nur »pmset sleepnow« und »pmset -a disablesleep 1|0«"));
+        ToolOutput::printLine(
+            QStringLiteral("pmset: erlaubt sind nur »pmset sleepnow« und »pmset -a disablesleep 1|0«"));
         return badArgumentsStatus;
     }
     if (*command == PowerCommand::sleepNow) {
@@ -75,7 +78,8 @@ int main(int argc, char *argv[])
     }
 
     if (::geteuid() != 0) {
-        ToolOutput::printLine(QStringLiteral("pmset: -a disablesleep braucht Administratorrechte (über pkexec)"));
+        ToolOutput::printLine(
+            QStringLiteral("pmset: -a disablesleep braucht Administratorrechte (über pkexec)"));
         return failedStatus;
     }
     // Nothing from the caller's environment reaches the code that runs as root.
