@@ -61,6 +61,7 @@ Orb::Orb(LiquidModel::MediaClock liquidClock, Clock clock, QObject* parent)
 {
     m_summary.setNow(m_now);
     connect(&m_summary, &OrbSummary::stateChanged, this, [this] {
+        emit labelColorChanged();
         const double intensity = this->intensity();
         if (intensity != m_intensity) {
             m_intensity = intensity;
@@ -167,6 +168,17 @@ double Orb::panelHeight() const
 double Orb::intensity() const
 {
     return m_summary.state().isActive ? 1 : 0.3;
+}
+
+QColor Orb::labelColor() const
+{
+    const OrbState state = m_summary.state();
+    return state.isActive ? state.tintColor() : Theme::inkSecondary.color();
+}
+
+bool Orb::hasScreenSaverButton(const QString& panel) const
+{
+    return fromRawValue<SettingsPanel>(panel) == SettingsPanel::screen;
 }
 
 Motion Orb::rowMotion(int index) const

@@ -2,7 +2,9 @@
 
 #include "Views/Liquid.h"
 #include "Views/Panels.h"
+#include "platform/ReduceMotion.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -75,6 +77,8 @@ class Orb : public QObject {
     Q_PROPERTY(bool rowsLowered READ rowsLowered NOTIFY rowsLoweredChanged)
     Q_PROPERTY(double contentShift READ contentShift NOTIFY reduceMotionChanged)
     Q_PROPERTY(double intensity READ intensity NOTIFY intensityChanged)
+    // The small headline over the clock: in the state's colour while something runs.
+    Q_PROPERTY(QColor labelColor READ labelColor NOTIFY labelColorChanged)
 
     Q_PROPERTY(Motion orbMotion READ orbMotion NOTIFY orbMotionChanged)
     Q_PROPERTY(Motion panelMotion READ panelMotion NOTIFY panelMotionChanged)
@@ -122,6 +126,9 @@ public:
     bool rowsLowered() const { return !m_showsPanel && !m_reduceMotion; }
     double contentShift() const { return m_reduceMotion ? 0 : 18; }
     double intensity() const;
+    QColor labelColor() const;
+    // Only the screen's row offers to start the screen saver at once.
+    Q_INVOKABLE bool hasScreenSaverButton(const QString& panel) const;
 
     Motion orbMotion() const { return m_orbMotion; }
     Motion panelMotion() const { return m_panelMotion; }
@@ -163,6 +170,7 @@ signals:
     void panelTakesClicksChanged();
     void rowsLoweredChanged();
     void intensityChanged();
+    void labelColorChanged();
     void orbMotionChanged();
     void panelMotionChanged();
     void contentMotionChanged();
@@ -209,4 +217,15 @@ private:
     bool m_hadSession = false;
     bool m_windowIsKey = false;
     double m_intensity = 0.3;
+};
+
+// The desktop's wish for less motion, as QML reads it: DesktopMotion.isOn.
+struct DesktopMotionForeign {
+    Q_GADGET
+    QML_FOREIGN(ReduceMotion)
+    QML_NAMED_ELEMENT(DesktopMotion)
+    QML_SINGLETON
+
+public:
+    static ReduceMotion* create(QQmlEngine*, QJSEngine*) { return new ReduceMotion(); }
 };
