@@ -34,6 +34,8 @@ private slots:
 
     void badArgumentsEndAtOnce_data();
     void badArgumentsEndAtOnce();
+    void helpPrintsTheUsage_data();
+    void helpPrintsTheUsage();
     void eachFlagTakesItsLocksForTheWholeRun_data();
     void eachFlagTakesItsLocksForTheWholeRun();
     void signalEndReleasesLocksAndDiesBySameSignal_data();
@@ -197,6 +199,30 @@ void TestCaffeinate::badArgumentsEndAtOnce()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().startsWith(u"caffeinate: "_s), qPrintable(lines.first()));
     QCOMPARE(tool->readAllStandardOutput(), QByteArray());
+    QCoreApplication::processEvents();
+    QCOMPARE(logind->inhibitors().size(), 0);
+    QCOMPARE(screenSaver->inhibitCalls(), 0);
+}
+
+void TestCaffeinate::helpPrintsTheUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("-h") << QStringList {u"-h"_s};
+    QTest::newRow("--help") << QStringList {u"--help"_s};
+    QTest::newRow("-h among flags") << QStringList {u"-dh"_s, u"-t"_s, u"5"_s};
+    QTest::newRow("--help after options") << QStringList {u"-s"_s, u"--help"_s, u"sleep"_s, u"30"_s};
+}
+
+void TestCaffeinate::helpPrintsTheUsage()
+{
+    QFETCH(QStringList, arguments);
+    const auto tool = startTool(arguments);
+    QVERIFY(waitForEnd(*tool));
+    QCOMPARE(tool->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool->exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(tool->readAllStandardOutput()),
+        u"Aufruf: caffeinate [-dimsu] [-t Sekunden] [-w Prozess-ID] [Programm [Argumente …]]\n"_s);
+    QCOMPARE(errorLines(*tool), QStringList());
     QCoreApplication::processEvents();
     QCOMPARE(logind->inhibitors().size(), 0);
     QCOMPARE(screenSaver->inhibitCalls(), 0);
