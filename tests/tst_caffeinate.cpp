@@ -315,10 +315,13 @@ void TestCaffeinate::signalIsPassedToTheUtility()
 {
     QTemporaryDir folder;
     const QString marker = folder.filePath(u"got-term"_s);
-    const QString script = u"trap 'echo > \"%1\"; kill $p; exit 0' TERM; sleep 30 & p=$!; wait"_s.arg(marker);
+    const QString ready = folder.filePath(u"trap-set"_s);
+    const QString script
+        = u"trap 'echo > \"%1\"; kill $p; exit 0' TERM; echo > \"%2\"; sleep 30 & p=$!; wait"_s.arg(
+            marker, ready);
     const auto tool = startTool({u"-s"_s, u"/bin/sh"_s, u"-c"_s, script});
     QTRY_COMPARE(logind->heldLocks(), QStringList {u"sleep"_s});
-    QTest::qWait(200); // let the shell set its trap
+    QTRY_VERIFY(QFile::exists(ready));
 
     tool->terminate();
     QVERIFY(waitForEnd(*tool));
