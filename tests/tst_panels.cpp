@@ -1,5 +1,5 @@
 #include "ControllerFixture.h"
-#include "IcuTimeZone.h"
+#include "PresentationStates.h"
 #include "Views/Panels.h"
 
 #include <QCoreApplication>
@@ -14,92 +14,8 @@ Q_IMPORT_QML_PLUGIN(KavenluftPlugin)
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(ControllerState)
 Q_DECLARE_METATYPE(SettingsPanel)
 Q_DECLARE_METATYPE(std::optional<SettingsPanel>)
-
-namespace {
-
-const char* const zone = "Europe/Berlin";
-
-QDateTime berlin(int hour, int minute, int second = 0)
-{
-    return wallTime(zone, QDate(2026, 3, 10), QTime(hour, minute, second));
-}
-
-// The moment every case looks at.
-QDateTime now()
-{
-    return berlin(10, 0);
-}
-
-template <typename Change>
-ControllerState idle(Change change)
-{
-    ControllerState state;
-    state.options = CaffeinateOptions::madeAt(now());
-    state.melatonin = MelatoninOptions::madeAt(now());
-    change(state);
-    return state;
-}
-
-ControllerState idle()
-{
-    return idle([](ControllerState&) {});
-}
-
-Session run(const QDateTime& startedAt, std::optional<QDateTime> endsAt)
-{
-    Session session;
-    session.pid = 4000;
-    session.startedAt = startedAt;
-    session.endsAt = endsAt;
-    return session;
-}
-
-template <typename Change>
-ControllerState running(Session session, Change change)
-{
-    return idle([&](ControllerState& state) {
-        state.session = session;
-        change(state);
-    });
-}
-
-ControllerState running(Session session)
-{
-    return running(session, [](ControllerState&) {});
-}
-
-Session withCommand(Session session)
-{
-    session.command = u"make"_s;
-    return session;
-}
-
-Session waitingFor(Session session, std::optional<QString> name)
-{
-    session.waitPID = 4242;
-    session.waitName = name;
-    return session;
-}
-
-void sleepAfterRun(ControllerState& state)
-{
-    state.melatonin.mode = MelatoninMode::afterCaffeinate;
-}
-
-MelatoninSession timer(const QDateTime& startedAt, const QDateTime& endsAt)
-{
-    return MelatoninSession {startedAt, endsAt};
-}
-
-qint32 deadPID()
-{
-    return std::numeric_limits<qint32>::max();
-}
-
-} // namespace
 
 class PanelsTest : public QObject {
     Q_OBJECT
