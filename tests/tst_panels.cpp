@@ -496,10 +496,10 @@ void PanelsTest::qmlFollowsTheController()
             controller: theController
             property string label: state.label
             property string detail: state.detail
-            property int rowCount: rows.length
-            property string flagsValue: rows.find(row => row.panel === "flags").value.text
-            property string terminalValue: rows[rows.length - 1].value.text
-            property bool terminalAlert: rows[rows.length - 1].value.isAlert
+            property var listed: panels
+            property string flagsValue: rows["flags"].value.text
+            property string terminalValue: rows[panels[panels.length - 1]].value.text
+            property bool terminalAlert: rows["terminal"].value.isAlert
             property string startTitle: runButton(false, false).title
             property string durationTitle: title("duration")
         }
@@ -509,10 +509,12 @@ void PanelsTest::qmlFollowsTheController()
     QVERIFY2(summary, qPrintable(component.errorString()));
     QCOMPARE(summary->property("label").toString(), u"BEREIT"_s);
     QCOMPARE(summary->property("detail").toString(), u"bis du stoppst"_s);
-    QCOMPARE(summary->property("rowCount").toInt(), controller.hasLid() ? 7 : 6);
+    QCOMPARE(summary->property("listed").toStringList(),
+        QStringList({u"duration"_s, u"melatonin"_s, u"screen"_s, u"process"_s, u"flags"_s, u"terminal"_s}));
     QCOMPARE(summary->property("startTitle").toString(), u"Starten"_s);
     QCOMPARE(summary->property("durationTitle").toString(), u"Dauer"_s);
 
+    QSignalSpy panelsChanged(summary.get(), SIGNAL(panelsChanged()));
     controller.changeOptions([](CaffeinateOptions& o) {
         o.flags = {CaffeinateFlag::user};
         o.timeoutMode = TimeoutMode::duration;
@@ -526,6 +528,15 @@ void PanelsTest::qmlFollowsTheController()
     QVERIFY(summary->property("terminalAlert").toBool());
     controller.log()->append(LogEntry::Kind::info, u"gut"_s);
     QCOMPARE(summary->property("terminalValue").toString(), u"Verlauf"_s);
+    QCOMPARE(panelsChanged.count(), 0);
+
+    // The lid switch turned on elsewhere brings the lid row back, even without a lid.
+    f.setSleepDisabled(true);
+    controller.refreshLid();
+    QTRY_VERIFY(controller.staysAwakeClosed());
+    QCOMPARE(panelsChanged.count(), 1);
+    QVERIFY(summary->property("listed").toStringList().contains(u"lid"_s));
+    QCOMPARE(summary->property("detail").toString(), u"»Zugeklappt wach« ist an"_s);
 }
 
 QTEST_MAIN(PanelsTest)
