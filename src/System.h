@@ -19,6 +19,10 @@ QList<qint32> descendants(qint32 of);
 // kernel's short process name. Absent when the process has ended or cannot be inspected.
 std::optional<QString> name(qint32 of);
 
+// The process exists, also when it belongs to another user. Never for 0 or below: those address
+// process groups, not one process.
+bool exists(qint32 pid);
+
 // Where application names come from; asked first by `name`. None by default.
 using ApplicationNameResolver = std::function<std::optional<QString>(qint32 pid)>;
 void setApplicationNameResolver(ApplicationNameResolver resolver);
