@@ -59,10 +59,10 @@ void ComponentsTest::qmlReadsTheSameColours()
         QUrl());
     std::unique_ptr<QObject> object(component.create());
     QVERIFY2(object, qPrintable(component.errorString()));
-    QCOMPARE(object->property("awake").value<QColor>(), Theme::awake);
-    QCOMPARE(object->property("espresso").value<QColor>(), Theme::espresso);
+    QCOMPARE(object->property("awake").value<QColor>(), Theme::awake.color());
+    QCOMPARE(object->property("espresso").value<QColor>(), Theme::espresso.color());
     QCOMPARE(object->property("mist").value<QColor>(), QColor::fromRgbF(1, 1, 1, 0.07f));
-    QColor faint = Theme::night;
+    QColor faint = Theme::night.color();
     faint.setAlphaF(0.45f);
     QCOMPARE(object->property("faint").value<QColor>(), faint);
 }
@@ -191,6 +191,9 @@ void ComponentsTest::parseWholeNumber_data()
     QTest::newRow("fraction") << QStringLiteral("1,5") << none;
     QTest::newRow("blank inside") << QStringLiteral("1 5") << none;
     QTest::newRow("beyond 64 bits") << QStringLiteral("99999999999999999999") << none;
+    QTest::newRow("the largest exact number")
+        << QStringLiteral("9007199254740991") << QVariant(qint64(9007199254740991));
+    QTest::newRow("beyond exact numbers") << QStringLiteral("9007199254740992") << none;
 }
 
 void ComponentsTest::parseWholeNumber()

@@ -14,19 +14,33 @@
 #include <cstdint>
 #include <optional>
 
-// The colours of every view: opaque sRGB, made once.
+// A colour as three sRGB components, each from 0 to 1.
+struct RGB {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+
+    QColor color(double opacity = 1) const
+    {
+        return QColor::fromRgbF(float(red), float(green), float(blue), float(opacity));
+    }
+
+    bool operator==(const RGB&) const = default;
+};
+
+// The colours of every view; all opaque sRGB.
 namespace Theme {
-inline const QColor awake = QColor::fromRgbF(0.498f, 0.89f, 0.765f);
-inline const QColor night = QColor::fromRgbF(0.549f, 0.608f, 1.0f);
-inline const QColor nightText = QColor::fromRgbF(0.725f, 0.753f, 1.0f);
-inline const QColor liquid = QColor::fromRgbF(0.02f, 0.02f, 0.02f);
-inline const QColor terminal = QColor::fromRgbF(0.055f, 0.055f, 0.063f);
-inline const QColor alert = QColor::fromRgbF(1.0f, 0.5f, 0.45f);
-inline const QColor ink = QColor::fromRgbF(0.949f, 0.941f, 0.925f);
-inline const QColor inkSecondary = QColor::fromRgbF(0.639f, 0.627f, 0.604f);
-inline const QColor inkTertiary = QColor::fromRgbF(0.557f, 0.545f, 0.522f);
-inline const QColor espresso = QColor::fromRgbF(0.078f, 0.043f, 0.02f);
-inline const QColor terminalGreen = QColor::fromRgbF(0.498f, 0.82f, 0.545f);
+inline constexpr RGB awake {0.498, 0.89, 0.765};
+inline constexpr RGB night {0.549, 0.608, 1.0};
+inline constexpr RGB nightText {0.725, 0.753, 1.0};
+inline constexpr RGB liquid {0.02, 0.02, 0.02};
+inline constexpr RGB terminal {0.055, 0.055, 0.063};
+inline constexpr RGB alert {1.0, 0.5, 0.45};
+inline constexpr RGB ink {0.949, 0.941, 0.925};
+inline constexpr RGB inkSecondary {0.639, 0.627, 0.604};
+inline constexpr RGB inkTertiary {0.557, 0.545, 0.522};
+inline constexpr RGB espresso {0.078, 0.043, 0.02};
+inline constexpr RGB terminalGreen {0.498, 0.82, 0.545};
 } // namespace Theme
 
 // The interface's symbols by name ("chevron.left", "moon.zzz.fill", …), drawn with the packaged
@@ -62,7 +76,7 @@ namespace MinutesField {
 // "= 1 Std., 30 Min."; a value below 1 reads as one minute.
 QString total(std::int64_t value);
 // A whole number in the user's locale, absent for anything else (blank, letters, a lone sign,
-// fractions, numbers beyond 64 bits).
+// fractions, numbers beyond ±(2^53 − 1), which QML cannot carry exactly).
 std::optional<std::int64_t> parse(const QString& text);
 QString format(std::int64_t value);
 // `value` moved by `delta`, never outside lowest…highest.
@@ -103,17 +117,17 @@ class ThemeColors : public QObject {
 
 public:
     using QObject::QObject;
-    QColor awake() const { return Theme::awake; }
-    QColor night() const { return Theme::night; }
-    QColor nightText() const { return Theme::nightText; }
-    QColor liquid() const { return Theme::liquid; }
-    QColor terminal() const { return Theme::terminal; }
-    QColor alert() const { return Theme::alert; }
-    QColor ink() const { return Theme::ink; }
-    QColor inkSecondary() const { return Theme::inkSecondary; }
-    QColor inkTertiary() const { return Theme::inkTertiary; }
-    QColor espresso() const { return Theme::espresso; }
-    QColor terminalGreen() const { return Theme::terminalGreen; }
+    QColor awake() const { return Theme::awake.color(); }
+    QColor night() const { return Theme::night.color(); }
+    QColor nightText() const { return Theme::nightText.color(); }
+    QColor liquid() const { return Theme::liquid.color(); }
+    QColor terminal() const { return Theme::terminal.color(); }
+    QColor alert() const { return Theme::alert.color(); }
+    QColor ink() const { return Theme::ink.color(); }
+    QColor inkSecondary() const { return Theme::inkSecondary.color(); }
+    QColor inkTertiary() const { return Theme::inkTertiary.color(); }
+    QColor espresso() const { return Theme::espresso.color(); }
+    QColor terminalGreen() const { return Theme::terminalGreen.color(); }
     // White at `opacity`, the translucent fills of the controls.
     Q_INVOKABLE QColor white(double opacity) const { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
     // `colour` at `opacity`.
