@@ -410,6 +410,8 @@ void RunningApplicationsTest::windowsOfTheX11ClientList()
     QCOMPARE(applications.applications(),
         (QList<RunningApplication> {{qint32(viewer.pid()), u"Viewer"_s, u"/opt/viewer/icon.png"_s},
             {qint32(plain.pid()), u"Plain"_s, QString()}, {qint32(unknown.pid()), u"sleep"_s, QString()}}));
+    // Asked again while it already watches, it goes on as before.
+    applications.setWatching(true);
 
     const xcb_window_t laterWindow
         = windowManager.create({later.pid(), QByteArray("editor\0org.example.Editor\0", 26)});

@@ -35,6 +35,8 @@ DesktopApplications::DesktopApplications(QDBusConnection sessionBus, QObject* pa
 // The list is first published once the manager has answered, so it does not flicker in.
 void DesktopApplications::setWatching(bool watching)
 {
+    if (watching == m_watching)
+        return;
     m_watching = watching;
     m_unitsRead = false;
     m_units.setWatching(watching);
