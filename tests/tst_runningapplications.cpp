@@ -286,6 +286,9 @@ void RunningApplicationsTest::applicationOfAUnit()
             applications.applications(), (QList<RunningApplication> {{qint32(stand.pid()), name, icon}}));
     else
         QCOMPARE(applications.applications(), QList<RunningApplication> {});
+    // Only a name from an entry is the application's own.
+    const bool named = listed && name != u"sleep"_s;
+    QCOMPARE(applications.applicationName(qint32(stand.pid())), named ? std::optional(name) : std::nullopt);
 }
 
 void RunningApplicationsTest::neverItself()

@@ -59,6 +59,7 @@ void DesktopApplications::collect()
 
     const auto ownPid = qint32(QCoreApplication::applicationPid());
     QList<RunningApplication> applications;
+    QHash<qint32, QString> entryNames;
     for (const Candidate& candidate : std::as_const(candidates)) {
         const bool listed = std::any_of(applications.cbegin(), applications.cend(),
             [&](const RunningApplication& application) { return application.pid == candidate.pid; });
@@ -67,10 +68,19 @@ void DesktopApplications::collect()
         const std::optional<DesktopEntry> entry = firstEntry(candidate.desktopIds);
         if (entry && !entry->isShown)
             continue;
+        if (entry)
+            entryNames.insert(candidate.pid, entry->name);
         applications.append({candidate.pid,
             entry ? entry->name : ProcessLookup::processName(candidate.pid).value_or(QString()),
             entry ? entry->icon : QString()});
     }
     m_applications = applications;
+    m_entryNames = entryNames;
     emit applicationsChanged();
+}
+
+std::optional<QString> DesktopApplications::applicationName(qint32 pid) const
+{
+    const auto name = m_entryNames.constFind(pid);
+    return name == m_entryNames.cend() ? std::nullopt : std::optional(*name);
 }

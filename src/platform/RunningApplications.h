@@ -4,9 +4,12 @@
 #include "platform/X11Clients.h"
 
 #include <QDBusConnection>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 // One running application as the desktop knows it.
 struct RunningApplication {
@@ -48,6 +51,9 @@ public:
 
     QList<RunningApplication> applications() const override { return m_applications; }
     void setWatching(bool watching) override;
+    // The desktop entry's name of a listed application, as last read; absent for one without an
+    // entry. Answers at once, so it can tell names to ProcessLookup.
+    std::optional<QString> applicationName(qint32 pid) const;
 
 private:
     void collect();
@@ -57,4 +63,5 @@ private:
     bool m_watching = false;
     bool m_unitsRead = false;
     QList<RunningApplication> m_applications;
+    QHash<qint32, QString> m_entryNames;
 };
