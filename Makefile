@@ -17,3 +17,8 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS) --timeout 300
+
+# The Debian package, for `apt install ./build/kavenluft_<version>_<architecture>.deb`.
+.PHONY: deb
+deb: build
+	@cd $(BUILD) && cpack -G DEB
