@@ -98,6 +98,7 @@ public:
     const std::optional<Session>& session() const { return m_session; }
     const std::optional<MelatoninSession>& melatoninSession() const { return m_melatoninSession; }
     EventLog* log() { return &m_log; }
+    const EventLog* log() const { return &m_log; }
     bool staysAwakeClosed() const { return m_staysAwakeClosed; }
     bool isChangingLid() const { return m_isChangingLid; }
     bool hasLid() const { return m_hasLid; }

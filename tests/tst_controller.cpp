@@ -45,6 +45,8 @@ private slots:
     void commandLine();
     void outputCapture();
     void outputAfterTheEnd();
+    void charactersSplitBetweenReadsStayWhole_data();
+    void charactersSplitBetweenReadsStayWhole();
 
 private:
     std::unique_ptr<ControllerFixture> f;
@@ -539,6 +541,38 @@ void ControllerTest::outputAfterTheEnd()
     QVERIFY(f->waitForIdle());
     QTRY_COMPARE(texts(c.log()).last(), "late");
     QCOMPARE(texts(c.log()).at(1), "caffeinate beendet (Status 0) – " + lidOff);
+}
+
+void ControllerTest::charactersSplitBetweenReadsStayWhole_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("half a character, a pause, the other half")
+        << QStringLiteral(R"(printf '\303'; sleep 0.3; printf '\244\n')") << QStringList {"ä"};
+    // awk writes to a pipe in blocks that end wherever they end, also inside a character.
+    QTest::newRow("block-buffered long lines")
+        << QStringLiteral(R"(awk 'BEGIN { s = ""; for (i = 0; i < 1000; i++) s = s "ä"; )"
+                          R"(for (n = 0; n < 300; n++) print s }')")
+        << QStringList(300, QString(1000, u'ä'));
+}
+
+void ControllerTest::charactersSplitBetweenReadsStayWhole()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, lines);
+    f->platform.tools[Platform::Tool::caffeinate] = QStringLiteral(KAVENLUFT_TOOLS_DIR "/caffeinate");
+    CaffeinateController& c = f->controller();
+    c.changeOptions([&](CaffeinateOptions& options) {
+        options.commandEnabled = true;
+        options.command = command;
+    });
+    c.start();
+    QVERIFY(f->waitForIdle());
+    QCOMPARE(f->log().last(), "Befehl abgeschlossen – " + lidOff);
+    // The tool's own notes on locks it could not take are not the command's output.
+    QStringList output = f->log().mid(1, f->log().size() - 2);
+    output.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("caffeinate: ")); });
+    QCOMPARE(output, lines);
 }
 
 QTEST_GUILESS_MAIN(ControllerTest)
