@@ -22,3 +22,9 @@ test: build
 .PHONY: deb
 deb: build
 	@cd $(BUILD) && cpack -G DEB
+
+# Every benchmark; one of them: build/bin/kavenluft_bench --benchmark_filter=<name>
+.PHONY: bench
+bench: build
+	@cmake --build $(BUILD) --target kavenluft_bench
+	@$(BUILD)/bin/kavenluft_bench
