@@ -1,6 +1,7 @@
 #include "IcuTimeZone.h"
 #include "Views/Components.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QQmlComponent>
