@@ -129,6 +129,14 @@ void Orb::setWindow(QWindow* window)
     emit windowChanged();
 }
 
+void Orb::setWindowHandle(WindowHandle* handle)
+{
+    if (handle == m_windowHandle)
+        return;
+    m_windowHandle = handle;
+    emit windowHandleChanged();
+}
+
 void Orb::setReduceMotion(bool on)
 {
     if (on == m_reduceMotion)
@@ -192,6 +200,9 @@ void Orb::open()
         return;
     if (m_controller)
         m_controller->refreshLid();
+    // The window moves first, then the liquid spreads.
+    if (m_windowHandle)
+        m_windowHandle->keepOnScreen(panelHeight());
     setOpen(true);
     m_liquid.setOpen(true);
     setShowsOrb(false, orbFadesOut);

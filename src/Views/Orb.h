@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MainWindow.h"
 #include "Views/Liquid.h"
 #include "Views/Panels.h"
 #include "platform/ReduceMotion.h"
@@ -54,7 +55,10 @@ class Orb : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(CaffeinateController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    // The window the view lies in: its focus, visibility and moves.
     Q_PROPERTY(QWindow* window READ window WRITE setWindow NOTIFY windowChanged)
+    // The app's handle on that window, which keeps an unfolding panel on screen.
+    Q_PROPERTY(WindowHandle* windowHandle READ windowHandle WRITE setWindowHandle NOTIFY windowHandleChanged)
     Q_PROPERTY(LiquidModel* liquid READ liquid CONSTANT)
     Q_PROPERTY(OrbSummary* summary READ summary CONSTANT)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
@@ -101,6 +105,8 @@ public:
     void setController(CaffeinateController* controller);
     QWindow* window() const { return m_window; }
     void setWindow(QWindow* window);
+    WindowHandle* windowHandle() const { return m_windowHandle; }
+    void setWindowHandle(WindowHandle* handle);
     LiquidModel* liquid() { return &m_liquid; }
     OrbSummary* summary() { return &m_summary; }
     bool reduceMotion() const { return m_reduceMotion; }
@@ -157,6 +163,7 @@ public:
 signals:
     void controllerChanged();
     void windowChanged();
+    void windowHandleChanged();
     void reduceMotionChanged();
     void nowChanged();
     void isOpenChanged();
@@ -197,6 +204,7 @@ private:
     OrbSummary m_summary;
     QPointer<CaffeinateController> m_controller;
     QPointer<QWindow> m_window;
+    QPointer<WindowHandle> m_windowHandle;
     bool m_reduceMotion = false;
     QDateTime m_now;
     QTimer m_timeline;

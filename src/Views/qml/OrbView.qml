@@ -9,6 +9,7 @@ Item {
     id: root
 
     required property CaffeinateController controller
+    required property WindowHandle windowHandle
     readonly property Orb orb: orb
     readonly property var state: orb.summary.state
 
@@ -19,6 +20,7 @@ Item {
         id: orb
         controller: root.controller
         window: root.Window.window
+        windowHandle: root.windowHandle
         reduceMotion: DesktopMotion.isOn
     }
 
