@@ -436,13 +436,14 @@ void OrbTest::rows()
         f.platform.lid.insert(QStringLiteral("AppleClamshellState"), false);
     Orb orb;
     orb.setController(&f.controller());
-    QCOMPARE(orb.summary()->rows().size(), hasLid ? 7 : 6);
-    QSignalSpy changed(orb.summary(), &ControllerObserver::changed);
+    QCOMPARE(orb.summary()->panels().size(), hasLid ? 7 : 6);
+    QSignalSpy changed(orb.summary(), &OrbSummary::panelsChanged);
 
     f.setSleepDisabled(switchOn);
     orb.open();
-    QCOMPARE(orb.summary()->rows().size(), count);
-    QCOMPARE(changed.isEmpty(), !switchOn);
+    QCOMPARE(orb.summary()->panels().size(), count);
+    QCOMPARE(orb.summary()->panels().contains(QStringLiteral("lid")), count == 7);
+    QCOMPARE(changed.isEmpty(), hasLid || !switchOn);
 }
 
 void OrbTest::hover_data()

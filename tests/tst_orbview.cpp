@@ -1,9 +1,8 @@
 #include "ControllerFixture.h"
+#include "MainWindow.h"
 #include "Views/Orb.h"
 
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -16,12 +15,11 @@ namespace {
 
 enum class Setup { defaults, invalidProcess, running };
 
-// The orb's root view in a window of its own, on a real controller and the fake platform.
+// The orb's root view in the app's orb window, on a real controller and the fake platform.
 struct View {
     ControllerFixture f;
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> root;
+    std::unique_ptr<OrbWindow> orbWindow;
+    QQuickItem* root = nullptr;
     Orb* orb = nullptr;
 
     explicit View(Setup setup = Setup::defaults)
@@ -39,21 +37,14 @@ struct View {
 
     bool load()
     {
-        QQmlComponent component(
-            &engine, QUrl(QStringLiteral("qrc:/qt-project.org/imports/Kavenluft/qml/OrbView.qml")));
-        root.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-            {{QStringLiteral("controller"), QVariant::fromValue(&f.controller())}})));
-        if (!root) {
-            qWarning() << component.errorString();
-            return false;
-        }
-        root->setParentItem(window.contentItem());
+        orbWindow = std::make_unique<OrbWindow>(f.controller(), f.platform);
+        root = orbWindow->rootItem();
         orb = root->property("orb").value<Orb*>();
-        window.resize(428, 706);
-        window.show();
-        window.requestActivate();
-        return orb && QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == &window; });
+        orbWindow->present();
+        return orb && QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == orbWindow.get(); });
     }
+
+    QQuickWindow* window() const { return orbWindow.get(); }
 
     // Items made by a Repeater are not QObject children: walk the item tree.
     static void collect(QQuickItem* parent, QList<QQuickItem*>& found)
@@ -67,7 +58,7 @@ struct View {
     QList<QQuickItem*> items() const
     {
         QList<QQuickItem*> found;
-        collect(root.get(), found);
+        collect(root, found);
         return found;
     }
 
@@ -91,7 +82,7 @@ struct View {
         QVERIFY2(target, qPrintable(name));
         QVERIFY2(target->isVisible() && target->isEnabled(), qPrintable(name));
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(&window, Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
     }
 
     // "key:Ctrl+," presses keys on the window, "click:name" clicks the item of that name once
@@ -99,7 +90,7 @@ struct View {
     void perform(const QString& step)
     {
         if (step.startsWith(u"key:")) {
-            QTest::keySequence(&window, QKeySequence(step.mid(4)));
+            QTest::keySequence(window(), QKeySequence(step.mid(4)));
         } else if (step.startsWith(u"click:")) {
             const QString name = step.mid(6);
             QTRY_VERIFY2(item(name) && item(name)->isEnabled() && item(name)->isVisible(), qPrintable(name));
@@ -263,7 +254,7 @@ void OrbViewTest::closeButtonOnlyWhileHovered()
     view.orb->hover(QPointF(214, 166));
     QTRY_COMPARE(close->opacity(), 1.0);
     view.click(QStringLiteral("closeButton"));
-    QTRY_VERIFY(!view.window.isVisible());
+    QTRY_VERIFY(!view.window()->isVisible());
     QVERIFY(!view.orb->isOpen());
 
     view.orb->hover(QVariant());

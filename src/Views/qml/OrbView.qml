@@ -252,18 +252,18 @@ Item {
                         width: parent.width - 32
 
                         Repeater {
-                            model: orb.summary.rows
+                            model: orb.summary.panels
 
                             SettingsRow {
                                 id: settingsRow
-                                required property var modelData
+                                required property string modelData
                                 required property int index
 
-                                item: modelData
+                                item: orb.summary.rows[modelData]
                                 width: rows.width
-                                hasScreenSaverButton: orb.hasScreenSaverButton(modelData.panel)
+                                hasScreenSaverButton: orb.hasScreenSaverButton(modelData)
                                 transform: Translate { y: lift.value }
-                                onChosen: orb.select(modelData.panel)
+                                onChosen: orb.select(modelData)
                                 onScreenSaverRequested: orb.startScreenSaver()
 
                                 MotionValue {
