@@ -23,6 +23,7 @@ private slots:
     void storage();
     void defaultRun();
     void invalidSettingsAreRefused();
+    void launchFailure_data();
     void launchFailure();
     void endMessages_data();
     void endMessages();
@@ -31,6 +32,8 @@ private slots:
     void sleepAfterRun_data();
     void sleepAfterRun();
     void sleepNowFailures();
+    void sleepNowWithABrokenTool_data();
+    void sleepNowWithABrokenTool();
     void stopKillsAChildThatIgnoresTerm();
     void stopLeavesNoDescendant();
     void realToolRunsACommand_data();
@@ -164,15 +167,23 @@ void ControllerTest::invalidSettingsAreRefused()
     QCOMPARE(f->platform.beeps, 1);
 }
 
+void ControllerTest::launchFailure_data()
+{
+    addBrokenToolRows();
+}
+
 void ControllerTest::launchFailure()
 {
-    f->platform.tools[Platform::Tool::caffeinate] = QStringLiteral("/nonexistent/caffeinate");
+    QFETCH(QString, breakage);
+    QFETCH(QString, reason);
+    const QString tool = f->brokenTool(QStringLiteral("caffeinate"), breakage);
+    QVERIFY(!tool.isEmpty());
+    f->platform.tools[Platform::Tool::caffeinate] = tool;
     CaffeinateController& c = f->controller();
     c.start();
     QVERIFY(!c.session());
-    QCOMPARE(texts(c.log()),
-        QStringList {
-            "caffeinate konnte nicht gestartet werden: " + QString::fromLocal8Bit(strerror(ENOENT))});
+    QCOMPARE(texts(c.log()), QStringList {"caffeinate konnte nicht gestartet werden: " + reason.arg(tool)});
+    QCOMPARE(c.log()->entries().last().kind, Kind::error);
     QCOMPARE(f->platform.beeps, 0);
 }
 
@@ -322,11 +333,31 @@ void ControllerTest::sleepNowFailures()
     f->platform.tools[Platform::Tool::pmset] = QStringLiteral("/nonexistent/pmset");
     c.sleepNow();
     QCOMPARE(texts(c.log()),
-        (QStringList {
-            "$ pmset sleepnow", "Ruhezustand nicht möglich: " + QString::fromLocal8Bit(strerror(ENOENT))}));
+        (QStringList {"$ pmset sleepnow",
+            "Ruhezustand nicht möglich: /nonexistent/pmset fehlt – die Installation ist unvollständig."}));
     f->platform.lid.insert(QStringLiteral("SleepDisabled"), true);
     c.sleepNow();
     QCOMPARE(texts(c.log()).last(), "Ruhezustand nicht möglich: »Auch zugeklappt wach« ist an.");
+    QCOMPARE(c.log()->entries().last().kind, Kind::error);
+}
+
+void ControllerTest::sleepNowWithABrokenTool_data()
+{
+    addBrokenToolRows();
+}
+
+// Also when the sleep timer or the end of a run asks for sleep: both go through sleepNow.
+void ControllerTest::sleepNowWithABrokenTool()
+{
+    QFETCH(QString, breakage);
+    QFETCH(QString, reason);
+    const QString tool = f->brokenTool(QStringLiteral("pmset"), breakage);
+    QVERIFY(!tool.isEmpty());
+    f->platform.tools[Platform::Tool::pmset] = tool;
+    CaffeinateController& c = f->controller();
+    c.sleepNow();
+    QCOMPARE(
+        texts(c.log()), (QStringList {"$ pmset sleepnow", "Ruhezustand nicht möglich: " + reason.arg(tool)}));
     QCOMPARE(c.log()->entries().last().kind, Kind::error);
 }
 

@@ -24,6 +24,8 @@ private slots:
     void runnerEnds_data();
     void runnerEnds();
     void missingRunner();
+    void brokenPowerTool_data();
+    void brokenPowerTool();
     void turningOnEndsTheSleepTimer();
 
 private:
@@ -160,8 +162,32 @@ void LidSwitchTest::missingRunner()
     CaffeinateController& c = f->controller();
     c.setStaysAwakeClosed(true);
     QVERIFY(!c.isChangingLid());
-    QCOMPARE(f->log().last(), "Zugeklappt: " + QString::fromLocal8Bit(strerror(ENOENT)));
+    QCOMPARE(f->log().last(), "Zugeklappt: /nonexistent/pkexec fehlt – die Installation ist unvollständig.");
     QCOMPARE(f->lastKind(), Kind::error);
+}
+
+void LidSwitchTest::brokenPowerTool_data()
+{
+    addBrokenToolRows();
+}
+
+// Nobody is asked for the administrator's password for a tool that cannot run.
+void LidSwitchTest::brokenPowerTool()
+{
+    QFETCH(QString, breakage);
+    QFETCH(QString, reason);
+    f->platform.tools[Platform::Tool::pmset]
+        = f->brokenTool(QStringLiteral("pmset"), QStringLiteral("missing"));
+    const QString tool = stayAwakeTool();
+    QVERIFY(breakTool(tool, breakage));
+    CaffeinateController& c = f->controller();
+    c.setStaysAwakeClosed(true);
+    QVERIFY(!c.isChangingLid());
+    QCOMPARE(
+        f->log(), (QStringList {"$ sudo " + tool + " -a disablesleep 1", "Zugeklappt: " + reason.arg(tool)}));
+    QCOMPARE(f->lastKind(), Kind::error);
+    QTest::qWait(50);
+    QCOMPARE(f->calls("pkexec"), QByteArray());
 }
 
 void LidSwitchTest::turningOnEndsTheSleepTimer()
