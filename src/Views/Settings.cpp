@@ -424,6 +424,29 @@ void FlagsPanelModel::click(const QString& flag)
     controller()->changeOptions([&](CaffeinateOptions& options) { FlagsPanel::toggle(options, *known); });
 }
 
+TerminalPanelModel::TerminalPanelModel(QObject* parent)
+    : TimedObserver(parent)
+{
+    connect(this, &ControllerObserver::changed, this, &TerminalPanelModel::checkNewestEntry);
+    connect(this, &ControllerObserver::controllerChanged, this, [this] { m_newestEntry.reset(); });
+}
+
+void TerminalPanelModel::checkNewestEntry()
+{
+    QUuid newest;
+    if (const CaffeinateController* controller = this->controller()) {
+        const EventLog* log = controller->log();
+        if (const int count = log->count())
+            newest = log->data(log->index(count - 1), EventLog::entryIdRole).toUuid();
+    }
+    const bool isFirstLook = !m_newestEntry;
+    if (newest == m_newestEntry)
+        return;
+    m_newestEntry = newest;
+    if (!isFirstLook && !newest.isNull())
+        emit newestEntryChanged();
+}
+
 QString TerminalPanelModel::commandLine() const
 {
     return controller() ? controller()->commandLine(now()) : QString();

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <QVariantList>
 
 #include <optional>
@@ -301,7 +302,7 @@ class TerminalPanelModel : public TimedObserver {
     Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
 
 public:
-    using TimedObserver::TimedObserver;
+    explicit TerminalPanelModel(QObject* parent = nullptr);
 
     QString commandLine() const;
     bool isEmpty() const;
@@ -314,9 +315,14 @@ public:
 
 signals:
     void copiedChanged();
+    // A different entry is now the last one (appended, or the log cleared or cut), and one exists.
+    void newestEntryChanged();
 
 private:
     void setCopied(bool copied);
+    void checkNewestEntry();
 
     bool m_copied = false;
+    // The last entry when last looked; absent before the first look.
+    std::optional<QUuid> m_newestEntry;
 };
