@@ -156,6 +156,8 @@ ColumnLayout {
             model: panel.log
             boundsBehavior: Flickable.StopAtBounds
             reuseItems: true
+            // Delegates only for the entries in sight, however long the log.
+            cacheBuffer: 0
             ScrollBar.vertical: ScrollBar {
                 policy: ScrollBar.AlwaysOn
             }
