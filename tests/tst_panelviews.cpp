@@ -208,12 +208,13 @@ void PanelViewsTest::followsTheNewestEntry()
 {
     ControllerFixture fixture;
     CaffeinateController& controller = fixture.controller();
+    // Long lines wrap, so each entry's height is known only once it is laid out.
     for (int entry = 0; entry < EventLog::maximumEntries; ++entry)
-        controller.log()->append(LogEntry::Kind::output, u"Zeile %1"_s.arg(entry));
+        controller.log()->append(LogEntry::Kind::output, u"Zeile %1 "_s.arg(entry) + QString(120, u'x'));
     QmlWindow window;
     QVERIFY(window.load(terminalScene, {{u"theController"_s, QVariant::fromValue(&controller)}}));
     QQuickItem* entries = window.find(u"entries"_s);
-    QTRY_VERIFY(endsAtTheBottom(entries, u"Zeile 499"_s));
+    QTRY_VERIFY(endsAtTheBottom(entries, u"Zeile 499 "_s + QString(120, u'x')));
     QVERIFY(QmlWindow::findAll(entries, u"entryText"_s).size() < 60);
 
     entries->setProperty("contentY", 0);

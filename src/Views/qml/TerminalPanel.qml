@@ -15,7 +15,7 @@ ColumnLayout {
 
     TerminalPanelModel {
         id: terminal
-        onNewestEntryChanged: entries.scrollToEnd(true)
+        onNewestEntryChanged: entries.scrollToEnd()
     }
 
     // The command line may depend on the time (an end time becomes "-t" seconds).
@@ -134,15 +134,13 @@ ColumnLayout {
             id: entries
             objectName: "entries"
 
-            // Scrolls so the last entry ends at the bottom edge.
-            function scrollToEnd(animated) {
+            // Scrolls, animated, so that the last entry ends at the bottom edge.
+            function scrollToEnd() {
                 if (count === 0)
                     return;
                 scroll.stop();
                 const from = contentY;
                 positionViewAtEnd();
-                if (!animated)
-                    return;
                 scroll.to = contentY;
                 contentY = from;
                 scroll.start();
@@ -160,8 +158,16 @@ ColumnLayout {
             cacheBuffer: 0
             ScrollBar.vertical: ScrollBar {
                 policy: ScrollBar.AlwaysOn
+                onPressedChanged: if (pressed) entries.followsEnd = false
             }
-            Component.onCompleted: Qt.callLater(scrollToEnd, false)
+            // Shown at its end at once; entries measured later keep it there until the user scrolls.
+            property bool followsEnd: true
+            onContentHeightChanged: {
+                if (followsEnd && !scroll.running)
+                    Qt.callLater(positionViewAtEnd);
+            }
+            onMovementStarted: followsEnd = false
+            Component.onCompleted: Qt.callLater(positionViewAtEnd)
 
             NumberAnimation {
                 id: scroll
@@ -170,10 +176,14 @@ ColumnLayout {
                 duration: 250
                 easing.type: Easing.InOutQuad
                 // Rows measured on the way can move the end a little.
-                onFinished: entries.positionViewAtEnd()
+                onFinished: {
+                    entries.positionViewAtEnd();
+                    entries.followsEnd = true;
+                }
             }
 
-            delegate: RowLayout {
+            // Sized at once (no layout pass), so the view knows each entry's height when placing.
+            delegate: Item {
                 id: entry
 
                 required property date date
@@ -181,19 +191,20 @@ ColumnLayout {
                 required property string text
 
                 width: ListView.view.width - 8
-                spacing: 8
+                height: Math.max(time.implicitHeight, line.implicitHeight)
 
                 Text {
-                    Layout.alignment: Qt.AlignTop
+                    id: time
                     text: terminal.timeText(entry.date)
                     font.family: "monospace"
                     font.pixelSize: 11
                     color: Theme.white(0.35)
                 }
                 TextEdit {
+                    id: line
                     objectName: "entryText"
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
+                    x: time.width + 8
+                    width: entry.width - x
                     text: entry.text
                     readOnly: true
                     selectByMouse: true
