@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUuid>
 #include <QVariantList>
 
@@ -308,7 +309,7 @@ public:
     bool isEmpty() const;
     bool copied() const { return m_copied; }
 
-    // Puts the shown command line on the clipboard; `copied` holds for 1.2 s after the first copy.
+    // Puts the shown command line on the clipboard; `copied` holds until 1.2 s after the last copy.
     Q_INVOKABLE void copy();
     Q_INVOKABLE QColor color(int kind) const { return TerminalPanel::color(LogEntry::Kind(kind)); }
     Q_INVOKABLE QString timeText(const QDateTime& date) const { return TerminalPanel::timeText(date); }
@@ -323,6 +324,7 @@ private:
     void checkNewestEntry();
 
     bool m_copied = false;
+    QTimer m_copiedReset;
     // The last entry when last looked; absent before the first look.
     std::optional<QUuid> m_newestEntry;
 };
