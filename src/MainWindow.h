@@ -98,6 +98,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Ctrl+W hides the window, Ctrl+Q asks to quit.
+    void keyPressEvent(QKeyEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
 
 private:
@@ -176,6 +178,7 @@ private:
     void setCircleValue(const QVariant& value);
     void reportHover(const QPointF& point);
     void updateHitArea();
+    void updateHitArea(QQuickWindow* in);
     void updateAccessibility();
 
     std::optional<Circle> m_circle;
