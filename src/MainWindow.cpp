@@ -117,6 +117,13 @@ QPoint onScreen(QPoint origin, const QList<QRect>& screens)
     return QPoint(x, y);
 }
 
+QPoint centred(const QRect& screen)
+{
+    QRect frame(QPoint(), windowSize);
+    frame.moveCenter(screen.center());
+    return QPoint(frame.x(), std::max(frame.y(), screen.top()));
+}
+
 int keptOnScreenTop(int windowTop, double panelHeight, const QRect& visible)
 {
     double top = windowTop;
@@ -301,11 +308,8 @@ void OrbWindow::restorePosition()
         setPosition(OrbPlacement::onScreen(*stored, screens));
         return;
     }
-    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), OrbPlacement::windowSize);
-        frame.moveCenter(primary->availableGeometry().center());
-        setPosition(frame.topLeft());
-    }
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        setPosition(OrbPlacement::centred(primary->availableGeometry()));
 }
 
 void OrbWindow::storePosition()

@@ -33,6 +33,10 @@ QByteArray originText(QPoint origin);
 // the window inside the nearest of them (a monitor was unplugged).
 QPoint onScreen(QPoint origin, const QList<QRect>& screens);
 
+// Centred on `screen`; on a screen lower than the window its top stays on the screen, with
+// the orb near it.
+QPoint centred(const QRect& screen);
+
 // The window's new top edge so that a panel of `panelHeight`, unfolding 36 below the top edge,
 // ends 24 above the bottom of `visible`; then its top stays 8 inside the top of `visible`,
 // which wins when both cannot hold.

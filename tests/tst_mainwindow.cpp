@@ -49,6 +49,8 @@ private slots:
     void storedOrigin();
     void onScreen_data();
     void onScreen();
+    void centred_data();
+    void centred();
     void keptOnScreenTop_data();
     void keptOnScreenTop();
     void frameAndRestoredOrigin_data();
@@ -115,6 +117,22 @@ void MainWindowTest::onScreen()
     QCOMPARE(OrbPlacement::onScreen(origin, screens), expected);
 }
 
+void MainWindowTest::centred_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("origin");
+    QTest::newRow("a tall screen") << QRect(0, 0, 1920, 1200) << QPoint(746, 247);
+    QTest::newRow("a second screen") << QRect(1920, 100, 1280, 1024) << QPoint(2346, 259);
+    QTest::newRow("lower than the window: top on the screen") << QRect(0, 30, 640, 420) << QPoint(106, 30);
+}
+
+void MainWindowTest::centred()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, origin);
+    QCOMPARE(OrbPlacement::centred(screen), origin);
+}
+
 void MainWindowTest::keptOnScreenTop_data()
 {
     QTest::addColumn<int>("top");
@@ -145,13 +163,12 @@ void MainWindowTest::frameAndRestoredOrigin_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QPoint>("origin");
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QRect centred(QPoint(), QSize(428, 706));
-    centred.moveCenter(screen.center());
-    QTest::newRow("nothing stored: centred") << QByteArray() << centred.topLeft();
+    const QPoint centred = OrbPlacement::centred(screen);
+    QTest::newRow("nothing stored: centred") << QByteArray() << centred;
     QTest::newRow("an origin") << QByteArray("30 40") << QPoint(30, 40);
     QTest::newRow("a frame of another size: only its origin")
         << QByteArray("30 40 200 100") << QPoint(30, 40);
-    QTest::newRow("corrupt: centred") << QByteArray("@Point(30 40)") << centred.topLeft();
+    QTest::newRow("corrupt: centred") << QByteArray("@Point(30 40)") << centred;
     QTest::newRow("off every screen: brought back") << QByteArray(
         "9000 -9000") << QPoint(std::max(screen.left(), screen.right() + 1 - 428), screen.top());
 }
