@@ -3,6 +3,7 @@
 #include "Views/Components.h"
 #include "Views/Panels.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QQmlComponent>
