@@ -122,6 +122,11 @@ QVariant CaffeinateController::melatoninSessionValue() const
     return orNull(m_melatoninSession);
 }
 
+QDateTime CaffeinateController::now() const
+{
+    return m_platform.now();
+}
+
 bool CaffeinateController::needsRestart() const
 {
     return m_session && m_options.arguments(m_session->startedAt) != m_session->arguments;

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -84,6 +86,13 @@ std::optional<QString> name(qint32 of)
         if (std::optional<QString> applicationName = resolver(of))
             return applicationName;
     }
+    return processName(of);
+}
+
+std::optional<QString> processName(qint32 of)
+{
+    if (of <= 0)
+        return std::nullopt;
     QFile comm(procPath(of) + u"/comm"_s);
     if (!comm.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -93,6 +102,11 @@ std::optional<QString> name(qint32 of)
     if (bytes.isEmpty())
         return std::nullopt;
     return QString::fromUtf8(bytes);
+}
+
+bool exists(qint32 pid)
+{
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
 void setApplicationNameResolver(ApplicationNameResolver resolver)

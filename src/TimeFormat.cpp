@@ -140,6 +140,18 @@ QString shortTime(const QDateTime& moment)
     return toQString(text);
 }
 
+QString timeWithSeconds(const QDateTime& moment)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createInstanceForSkeleton(u"jms", icu::Locale::getDefault(), status));
+    if (!format || U_FAILURE(status))
+        return moment.toLocalTime().time().toString(QStringLiteral("HH:mm:ss"));
+    icu::UnicodeString text;
+    format->format(toUDate(moment), text);
+    return toQString(text);
+}
+
 std::int64_t minutesAsSeconds(std::int64_t minutes)
 {
     constexpr std::int64_t longestMinutes = 1'000'000'000;

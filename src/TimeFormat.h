@@ -23,6 +23,9 @@ QString hoursAndMinutes(std::int64_t hours, std::int64_t minutes);
 // The clock time of `moment` in the short time style of the user's locale and zone ("23:00").
 QString shortTime(const QDateTime& moment);
 
+// The clock time of `moment` with hour, minute and second, as the user's locale writes them ("09:05:03").
+QString timeWithSeconds(const QDateTime& moment);
+
 // max(minutes, 1) × 60: a length of 0 or less counts as one minute. Lengths beyond about
 // 1,900 years are cut there, so that every moment computed from them stays representable.
 std::int64_t minutesAsSeconds(std::int64_t minutes);

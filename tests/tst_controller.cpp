@@ -364,10 +364,12 @@ void ControllerTest::sleepNowWithABrokenTool()
 void ControllerTest::stopKillsAChildThatIgnoresTerm()
 {
     f->useTool("ignore-term");
+    const QString ready = f->scratch.filePath(QStringLiteral("trap-set"));
+    qputenv("KAVENLUFT_FAKE_READY", ready.toLocal8Bit());
     CaffeinateController& c = f->controller();
     c.start();
     QVERIFY(c.session());
-    QTest::qWait(200); // let the tool set up its trap
+    QTRY_VERIFY(QFile::exists(ready));
     QElapsedTimer elapsed;
     elapsed.start();
     c.stop();

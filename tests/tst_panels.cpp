@@ -1,5 +1,5 @@
 #include "ControllerFixture.h"
-#include "IcuTimeZone.h"
+#include "PresentationStates.h"
 #include "Views/Panels.h"
 
 #include <QCoreApplication>
@@ -14,92 +14,8 @@ Q_IMPORT_QML_PLUGIN(KavenluftPlugin)
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(ControllerState)
 Q_DECLARE_METATYPE(SettingsPanel)
 Q_DECLARE_METATYPE(std::optional<SettingsPanel>)
-
-namespace {
-
-const char* const zone = "Europe/Berlin";
-
-QDateTime berlin(int hour, int minute, int second = 0)
-{
-    return wallTime(zone, QDate(2026, 3, 10), QTime(hour, minute, second));
-}
-
-// The moment every case looks at.
-QDateTime now()
-{
-    return berlin(10, 0);
-}
-
-template <typename Change>
-ControllerState idle(Change change)
-{
-    ControllerState state;
-    state.options = CaffeinateOptions::madeAt(now());
-    state.melatonin = MelatoninOptions::madeAt(now());
-    change(state);
-    return state;
-}
-
-ControllerState idle()
-{
-    return idle([](ControllerState&) {});
-}
-
-Session run(const QDateTime& startedAt, std::optional<QDateTime> endsAt)
-{
-    Session session;
-    session.pid = 4000;
-    session.startedAt = startedAt;
-    session.endsAt = endsAt;
-    return session;
-}
-
-template <typename Change>
-ControllerState running(Session session, Change change)
-{
-    return idle([&](ControllerState& state) {
-        state.session = session;
-        change(state);
-    });
-}
-
-ControllerState running(Session session)
-{
-    return running(session, [](ControllerState&) {});
-}
-
-Session withCommand(Session session)
-{
-    session.command = u"make"_s;
-    return session;
-}
-
-Session waitingFor(Session session, std::optional<QString> name)
-{
-    session.waitPID = 4242;
-    session.waitName = name;
-    return session;
-}
-
-void sleepAfterRun(ControllerState& state)
-{
-    state.melatonin.mode = MelatoninMode::afterCaffeinate;
-}
-
-MelatoninSession timer(const QDateTime& startedAt, const QDateTime& endsAt)
-{
-    return MelatoninSession {startedAt, endsAt};
-}
-
-qint32 deadPID()
-{
-    return std::numeric_limits<qint32>::max();
-}
-
-} // namespace
 
 class PanelsTest : public QObject {
     Q_OBJECT
@@ -580,10 +496,10 @@ void PanelsTest::qmlFollowsTheController()
             controller: theController
             property string label: state.label
             property string detail: state.detail
-            property int rowCount: rows.length
-            property string flagsValue: rows.find(row => row.panel === "flags").value.text
-            property string terminalValue: rows[rows.length - 1].value.text
-            property bool terminalAlert: rows[rows.length - 1].value.isAlert
+            property var listed: panels
+            property string flagsValue: rows["flags"].value.text
+            property string terminalValue: rows[panels[panels.length - 1]].value.text
+            property bool terminalAlert: rows["terminal"].value.isAlert
             property string startTitle: runButton(false, false).title
             property string durationTitle: title("duration")
         }
@@ -593,10 +509,12 @@ void PanelsTest::qmlFollowsTheController()
     QVERIFY2(summary, qPrintable(component.errorString()));
     QCOMPARE(summary->property("label").toString(), u"BEREIT"_s);
     QCOMPARE(summary->property("detail").toString(), u"bis du stoppst"_s);
-    QCOMPARE(summary->property("rowCount").toInt(), controller.hasLid() ? 7 : 6);
+    QCOMPARE(summary->property("listed").toStringList(),
+        QStringList({u"duration"_s, u"melatonin"_s, u"screen"_s, u"process"_s, u"flags"_s, u"terminal"_s}));
     QCOMPARE(summary->property("startTitle").toString(), u"Starten"_s);
     QCOMPARE(summary->property("durationTitle").toString(), u"Dauer"_s);
 
+    QSignalSpy panelsChanged(summary.get(), SIGNAL(panelsChanged()));
     controller.changeOptions([](CaffeinateOptions& o) {
         o.flags = {CaffeinateFlag::user};
         o.timeoutMode = TimeoutMode::duration;
@@ -610,6 +528,15 @@ void PanelsTest::qmlFollowsTheController()
     QVERIFY(summary->property("terminalAlert").toBool());
     controller.log()->append(LogEntry::Kind::info, u"gut"_s);
     QCOMPARE(summary->property("terminalValue").toString(), u"Verlauf"_s);
+    QCOMPARE(panelsChanged.count(), 0);
+
+    // The lid switch turned on elsewhere brings the lid row back, even without a lid.
+    f.setSleepDisabled(true);
+    controller.refreshLid();
+    QTRY_VERIFY(controller.staysAwakeClosed());
+    QCOMPARE(panelsChanged.count(), 1);
+    QVERIFY(summary->property("listed").toStringList().contains(u"lid"_s));
+    QCOMPARE(summary->property("detail").toString(), u"»Zugeklappt wach« ist an"_s);
 }
 
 QTEST_MAIN(PanelsTest)

@@ -280,6 +280,20 @@ OrbSummary::OrbSummary(QObject* parent)
     , m_now(QDateTime::currentDateTime())
 {
     connect(this, &ControllerObserver::changed, this, &OrbSummary::stateChanged);
+    connect(this, &ControllerObserver::changed, this, &OrbSummary::updatePanels);
+    updatePanels();
+}
+
+void OrbSummary::updatePanels()
+{
+    const ControllerState controller = controllerState();
+    QStringList panels;
+    for (const SettingsPanel panel : Panels::listed(controller.hasLid, controller.staysAwakeClosed))
+        panels << rawValue(panel);
+    if (panels == m_panels)
+        return;
+    m_panels = panels;
+    emit panelsChanged();
 }
 
 void OrbSummary::setNow(const QDateTime& now)
@@ -312,12 +326,13 @@ QColor OrbSummary::tint() const
         .color();
 }
 
-QVariantList OrbSummary::rows() const
+QVariantMap OrbSummary::rows() const
 {
     const ControllerState controller = controllerState();
-    QVariantList result;
+    QVariantMap result;
     for (const SettingsPanel panel : Panels::listed(controller.hasLid, controller.staysAwakeClosed))
-        result << QVariant::fromValue(SettingsRowItem {panel, RowValue::of(panel, controller)});
+        result.insert(
+            rawValue(panel), QVariant::fromValue(SettingsRowItem {panel, RowValue::of(panel, controller)}));
     return result;
 }
 

@@ -9,7 +9,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
+#include <QStringList>
+#include <QVariantMap>
 #include <QtQml/qqml.h>
 
 #include <optional>
@@ -179,7 +180,10 @@ class OrbSummary : public ControllerObserver {
     Q_PROPERTY(QString panel READ panel WRITE setPanel NOTIFY panelChanged)
     Q_PROPERTY(OrbState state READ state NOTIFY stateChanged)
     Q_PROPERTY(QColor tint READ tint NOTIFY stateChanged)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // The listed panels' raw values, in list order; told only when the list itself changes.
+    Q_PROPERTY(QStringList panels READ panels NOTIFY panelsChanged)
+    // Each listed panel's row, by raw value.
+    Q_PROPERTY(QVariantMap rows READ rows NOTIFY changed)
 
 public:
     explicit OrbSummary(QObject* parent = nullptr);
@@ -191,7 +195,8 @@ public:
 
     OrbState state() const;
     QColor tint() const;
-    QVariantList rows() const;
+    QStringList panels() const { return m_panels; }
+    QVariantMap rows() const;
 
     Q_INVOKABLE RunButtonText runButton(bool isRunning, bool needsRestart) const;
     Q_INVOKABLE QString title(const QString& panel) const;
@@ -200,8 +205,12 @@ signals:
     void nowChanged();
     void panelChanged();
     void stateChanged();
+    void panelsChanged();
 
 private:
+    void updatePanels();
+
     QDateTime m_now;
     QString m_panel;
+    QStringList m_panels;
 };

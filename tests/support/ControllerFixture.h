@@ -37,7 +37,7 @@ public:
         platform.tools[Platform::Tool::pmset] = installFakePowerTool();
         platform.tools[Platform::Tool::pkexec] = fixture("pkexec");
         for (const char* name : {"KAVENLUFT_FAKE_STATUS", "KAVENLUFT_FAKE_END",
-                 "KAVENLUFT_FAKE_PKEXEC_STATUS", "KAVENLUFT_FAKE_PKEXEC_ERROR"})
+                 "KAVENLUFT_FAKE_PKEXEC_STATUS", "KAVENLUFT_FAKE_PKEXEC_ERROR", "KAVENLUFT_FAKE_READY"})
             qunsetenv(name);
         qputenv("KAVENLUFT_FAKE_PMSET_CALLS", callsFile("pmset").toLocal8Bit());
         qputenv("KAVENLUFT_FAKE_PKEXEC_CALLS", callsFile("pkexec").toLocal8Bit());
