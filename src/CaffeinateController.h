@@ -140,6 +140,8 @@ public:
     // One tick of the sleep timer's 1-second check and of the run's 5-second screen-saver check.
     void checkMelatonin();
     void checkAutoScreenSaver();
+    // The 5-second screen-saver check is running: only while a run lasts.
+    bool isMonitoring() const { return m_monitor.isActive(); }
 
 signals:
     void optionsChanged();

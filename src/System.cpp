@@ -86,6 +86,13 @@ std::optional<QString> name(qint32 of)
         if (std::optional<QString> applicationName = resolver(of))
             return applicationName;
     }
+    return processName(of);
+}
+
+std::optional<QString> processName(qint32 of)
+{
+    if (of <= 0)
+        return std::nullopt;
     QFile comm(procPath(of) + u"/comm"_s);
     if (!comm.open(QIODevice::ReadOnly))
         return std::nullopt;

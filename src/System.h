@@ -18,6 +18,8 @@ QList<qint32> descendants(qint32 of);
 // A readable name for the process: the application's own name where one is known, else the
 // kernel's short process name. Absent when the process has ended or cannot be inspected.
 std::optional<QString> name(qint32 of);
+// The kernel's short name of the process alone. Absent as for `name`.
+std::optional<QString> processName(qint32 of);
 
 // The process exists, also when it belongs to another user. Never for 0 or below: those address
 // process groups, not one process.

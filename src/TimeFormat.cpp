@@ -3,6 +3,7 @@
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
+#include <unicode/locid.h>
 #include <unicode/measfmt.h>
 #include <unicode/measunit.h>
 #include <unicode/measure.h>
@@ -81,13 +82,14 @@ std::optional<UDate> onDay(icu::Calendar& calendar, Day day, int dayOffset, Cloc
     return result;
 }
 
-} // namespace
-
+// The fixed German locale of every duration text, whatever the user's own locale is.
 const icu::Locale& language()
 {
     static const icu::Locale german("de", "DE");
     return german;
 }
+
+} // namespace
 
 QString clock(double seconds)
 {

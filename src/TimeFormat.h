@@ -6,15 +6,10 @@
 #include <cstdint>
 #include <optional>
 
-#include <unicode/locid.h>
-
 // Duration texts for the interface, and the wall-clock searches that the "until" settings need.
 // Texts use ICU's CLDR data; the calendar searches run in the user's current ICU calendar and
 // time zone at the moment of the call.
 namespace TimeFormat {
-
-// The fixed German locale of every duration text, whatever the user's own locale is.
-const icu::Locale& language();
 
 // A running countdown such as 1:02:03; hours have no upper limit, everything below 1 s is 0:00:00.
 QString clock(double seconds);

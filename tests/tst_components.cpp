@@ -1,6 +1,7 @@
 #include "IcuTimeZone.h"
 #include "Views/Components.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -191,6 +192,9 @@ void ComponentsTest::parseWholeNumber_data()
     QTest::newRow("fraction") << QStringLiteral("1,5") << none;
     QTest::newRow("blank inside") << QStringLiteral("1 5") << none;
     QTest::newRow("beyond 64 bits") << QStringLiteral("99999999999999999999") << none;
+    QTest::newRow("the largest exact number")
+        << QStringLiteral("9007199254740991") << QVariant(qint64(9007199254740991));
+    QTest::newRow("beyond exact numbers") << QStringLiteral("9007199254740992") << none;
 }
 
 void ComponentsTest::parseWholeNumber()

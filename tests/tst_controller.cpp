@@ -288,12 +288,12 @@ void ControllerTest::sleepAfterRun_data()
     QTest::addColumn<QByteArray>("pmsetStatus");
     QTest::addColumn<QStringList>("afterTheEnd");
     QTest::newRow("sleeps") << MelatoninMode::afterCaffeinate << false << QByteArray("0")
-                            << QStringList {"Danach schlafen: Der Mac geht jetzt in den Ruhezustand.",
+                            << QStringList {"Danach schlafen: Der Rechner geht jetzt in den Ruhezustand.",
                                    "$ pmset sleepnow"};
     QTest::newRow("refused by the power tool")
         << MelatoninMode::afterCaffeinate << false << QByteArray("1")
-        << QStringList {"Danach schlafen: Der Mac geht jetzt in den Ruhezustand.", "$ pmset sleepnow",
-               "pmset sleepnow endete mit Status 1 – der Mac ist wach geblieben."};
+        << QStringList {"Danach schlafen: Der Rechner geht jetzt in den Ruhezustand.", "$ pmset sleepnow",
+               "pmset sleepnow endete mit Status 1 – der Rechner ist wach geblieben."};
     QTest::newRow("lid switch on") << MelatoninMode::afterCaffeinate << true << QByteArray("0")
                                    << QStringList {
                                           "Danach schlafen geht nicht: »Auch zugeklappt wach« ist an."};
@@ -364,10 +364,12 @@ void ControllerTest::sleepNowWithABrokenTool()
 void ControllerTest::stopKillsAChildThatIgnoresTerm()
 {
     f->useTool("ignore-term");
+    const QString ready = f->scratch.filePath(QStringLiteral("trap-set"));
+    qputenv("KAVENLUFT_FAKE_READY", ready.toLocal8Bit());
     CaffeinateController& c = f->controller();
     c.start();
     QVERIFY(c.session());
-    QTest::qWait(200); // let the tool set up its trap
+    QTRY_VERIFY(QFile::exists(ready));
     QElapsedTimer elapsed;
     elapsed.start();
     c.stop();

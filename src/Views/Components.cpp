@@ -118,9 +118,11 @@ QString total(std::int64_t value)
 
 std::optional<std::int64_t> parse(const QString& text)
 {
+    // QML carries numbers as doubles; beyond 2^53 they would no longer be the number typed.
+    constexpr qlonglong exact = (qlonglong(1) << 53) - 1;
     bool ok = false;
     const qlonglong number = QLocale().toLongLong(text.trimmed(), &ok);
-    return ok ? std::optional<std::int64_t>(number) : std::nullopt;
+    return ok && number >= -exact && number <= exact ? std::optional<std::int64_t>(number) : std::nullopt;
 }
 
 QString format(std::int64_t value)

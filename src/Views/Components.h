@@ -76,7 +76,7 @@ namespace MinutesField {
 // "= 1 Std., 30 Min."; a value below 1 reads as one minute.
 QString total(std::int64_t value);
 // A whole number in the user's locale, absent for anything else (blank, letters, a lone sign,
-// fractions, numbers beyond 64 bits).
+// fractions, numbers beyond ±(2^53 − 1), which QML cannot carry exactly).
 std::optional<std::int64_t> parse(const QString& text);
 QString format(std::int64_t value);
 // `value` moved by `delta`, never outside lowest…highest.

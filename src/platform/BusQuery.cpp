@@ -1,6 +1,9 @@
 #include "platform/BusQuery.h"
 
+#include "platform/Logging.h"
+
 #include <QDBusArgument>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
 
@@ -18,13 +21,35 @@ QDBusMessage message(
     return message;
 }
 
+// "service path interface.Method(arguments)", for the debug log.
+QString callee(const QDBusMessage& message)
+{
+    QStringList arguments;
+    for (const QVariant& argument : message.arguments())
+        arguments << argument.toString();
+    return message.service() + u' ' + message.path() + u' ' + message.interface() + u'.' + message.member()
+        + u'(' + arguments.join(QStringLiteral(", ")) + u')';
+}
+
+bool connected(const QDBusConnection& bus, const QDBusMessage& message)
+{
+    if (bus.isConnected())
+        return true;
+    qCDebug(lcPlatform).noquote() << callee(message)
+                                  << "not sent: no bus connection:" << bus.lastError().message();
+    return false;
+}
+
 std::optional<QVariantList> reply(const QDBusConnection& bus, const QDBusMessage& message)
 {
-    if (!bus.isConnected())
+    if (!connected(bus, message))
         return std::nullopt;
     const QDBusMessage answer = bus.call(message, QDBus::Block, timeoutMs);
-    if (answer.type() != QDBusMessage::ReplyMessage)
+    if (answer.type() != QDBusMessage::ReplyMessage) {
+        qCDebug(lcPlatform).noquote()
+            << callee(message) << "failed:" << answer.errorName() << answer.errorMessage();
         return std::nullopt;
+    }
     return answer.arguments();
 }
 
@@ -66,8 +91,9 @@ QDBusPendingCall asyncCall(
 void send(
     const QDBusConnection& bus, const Target& target, const QString& method, const QVariantList& arguments)
 {
-    if (bus.isConnected())
-        bus.send(message(target, target.interface, method, arguments));
+    const QDBusMessage call = message(target, target.interface, method, arguments);
+    if (connected(bus, call))
+        bus.send(call);
 }
 
 } // namespace BusQuery

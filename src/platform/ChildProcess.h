@@ -53,8 +53,8 @@ public:
 
 signals:
     // A decoded chunk of the child's output; a character split between two reads comes whole
-    // in the later chunk. Output of processes that the child left behind
-    // still arrives after `finished`, until the last writer closes the pipe.
+    // in the later chunk. Output of processes that the child left behind still arrives after
+    // `finished`, until the last writer closes the pipe.
     void outputReceived(const QString& text);
     // The child has ended and been reaped; output available at that moment came before.
     void finished();

@@ -1,7 +1,9 @@
 #include "platform/DesktopScreenSaver.h"
 
 #include "platform/BusQuery.h"
+#include "platform/Logging.h"
 
+#include <QDBusError>
 #include <QDBusPendingCallWatcher>
 
 #include <array>
@@ -38,14 +40,20 @@ bool DesktopScreenSaver::isRunning() const
 
 void DesktopScreenSaver::start()
 {
-    if (!sessionBus.isConnected())
+    if (!sessionBus.isConnected()) {
+        qCDebug(lcPlatform) << "no screen saver started: no session bus";
         return;
+    }
     auto* watcher
         = new QDBusPendingCallWatcher(BusQuery::asyncCall(sessionBus, gnomeScreenSaver, setActive, {true}));
     QObject::connect(
         watcher, &QDBusPendingCallWatcher::finished, [bus = sessionBus](QDBusPendingCallWatcher* finished) {
-            if (finished->isError())
+            if (finished->isError()) {
+                qCDebug(lcPlatform).noquote()
+                    << gnomeScreenSaver.service << "SetActive failed:" << finished->error().name()
+                    << finished->error().message();
                 BusQuery::send(bus, freedesktopScreenSaver, setActive, {true});
+            }
             finished->deleteLater();
         });
 }

@@ -1,6 +1,7 @@
 #include "platform/LidState.h"
 
 #include "platform/BusQuery.h"
+#include "platform/Logging.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,12 @@ bool LidState::kernelHasLid() const
 
     const QDir inputs(sysRoot + QStringLiteral("/class/input"));
     const QStringList devices = inputs.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    return std::any_of(devices.cbegin(), devices.cend(), [&](const QString& device) {
+    const bool found = std::any_of(devices.cbegin(), devices.cend(), [&](const QString& device) {
         return reportsLidSwitch(inputs.filePath(device + QStringLiteral("/capabilities/sw")));
     });
+    if (!found)
+        qCDebug(lcPlatform).noquote()
+            << "no lid: nothing in" << acpiLids.path() << "and none of the" << devices.size()
+            << "input devices in" << inputs.path() << "has a lid switch";
+    return found;
 }

@@ -26,7 +26,7 @@ inline QStringList texts(EventLog* log)
 }
 
 inline const QString lidOff = QStringLiteral("Ruhezustand wieder erlaubt.");
-inline const QString lidOn = QStringLiteral("»Auch zugeklappt wach« hält den Mac weiter wach.");
+inline const QString lidOn = QStringLiteral("»Auch zugeklappt wach« hält den Rechner weiter wach.");
 
 // A controller on a fake platform whose tools are the fixtures; made on first use, so a test
 // can prepare the platform first. The fake power tool notes its calls in a scratch file.
@@ -37,7 +37,7 @@ public:
         platform.tools[Platform::Tool::pmset] = installFakePowerTool();
         platform.tools[Platform::Tool::pkexec] = fixture("pkexec");
         for (const char* name : {"KAVENLUFT_FAKE_STATUS", "KAVENLUFT_FAKE_END",
-                 "KAVENLUFT_FAKE_PKEXEC_STATUS", "KAVENLUFT_FAKE_PKEXEC_ERROR"})
+                 "KAVENLUFT_FAKE_PKEXEC_STATUS", "KAVENLUFT_FAKE_PKEXEC_ERROR", "KAVENLUFT_FAKE_READY"})
             qunsetenv(name);
         qputenv("KAVENLUFT_FAKE_PMSET_CALLS", callsFile("pmset").toLocal8Bit());
         qputenv("KAVENLUFT_FAKE_PKEXEC_CALLS", callsFile("pkexec").toLocal8Bit());
