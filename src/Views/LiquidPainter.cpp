@@ -77,7 +77,7 @@ double whitened(double component, double share)
 
 int clampedIndex(double value, int low, int high)
 {
-    return int(std::clamp(value, double(low), double(high)));
+    return value >= low ? int(std::min(value, double(high))) : low; // NaN as low
 }
 
 int paddedWidth(int width)
@@ -516,7 +516,7 @@ void LiquidPainter::paint(
         const double distance = std::max(std::hypot(towardsOrigin.x(), towardsOrigin.y()), 1.0);
         dotCentre = (stretch.end + towardsOrigin / distance * dotInset) * m_scale;
     }
-    drawSoftLayers(drawn, arc, std::clamp(outline.morph, 0.0, 1.0));
+    drawSoftLayers(drawn, arc, unitInterval(outline.morph));
     drawSharpLines(outline, arc);
     findBodyRows();
     compose(drawn, dotCentre, !arc.empty());
