@@ -17,3 +17,14 @@ run: build
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS) --timeout 300
+
+# The Debian package, for `apt install ./build/kavenluft_<version>_<architecture>.deb`.
+.PHONY: deb
+deb: build
+	@cd $(BUILD) && cpack -G DEB
+
+# Every benchmark; one of them: build/bin/kavenluft_bench --benchmark_filter=<name>
+.PHONY: bench
+bench: build
+	@cmake --build $(BUILD) --target kavenluft_bench
+	@$(BUILD)/bin/kavenluft_bench

@@ -3,39 +3,60 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
+
+// A controller on the real keep-awake tool, set to run one shell command.
+struct CommandRun {
+    explicit CommandRun(const QString& command)
+    {
+        // The keep-awake tool takes no lock of the machine's own while it is measured.
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/kavenluft-bench");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kavenluft-bench");
+        platform.tools[Platform::Tool::caffeinate] = QStringLiteral(KAVENLUFT_TOOLS_DIR "/caffeinate");
+        controller.changeOptions([&](CaffeinateOptions& options) {
+            options.commandEnabled = true;
+            options.command = command;
+        });
+    }
+
+    // Starts the run and returns once it has ended; `started` runs right after the start.
+    void toItsEnd(const std::function<void()>& started = {})
+    {
+        QEventLoop loop;
+        QObject::connect(&controller, &CaffeinateController::sessionChanged, &loop, [&] {
+            if (!controller.session())
+                loop.quit();
+        });
+        controller.start();
+        if (started)
+            started();
+        loop.exec();
+    }
+
+    FakePlatform platform;
+    CaffeinateController controller {platform};
+};
 
 // A command that prints a million short lines runs through the controller to its end, with a
 // probe timer that measures the longest time the main loop was kept from it.
 void BM_ChattyCommandThroughTheController(benchmark::State& state)
 {
     const int lines = int(state.range(0));
-    // The keep-awake tool takes no lock of the machine's own while it is measured.
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/kavenluft-bench");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kavenluft-bench");
-    FakePlatform platform;
-    platform.tools[Platform::Tool::caffeinate] = QStringLiteral(KAVENLUFT_TOOLS_DIR "/caffeinate");
-    CaffeinateController controller(platform);
-    controller.changeOptions([lines](CaffeinateOptions& options) {
-        options.commandEnabled = true;
-        options.command = QStringLiteral("seq 1 %1").arg(lines);
-    });
+    CommandRun run(QStringLiteral("seq 1 %1").arg(lines));
+    CaffeinateController& controller = run.controller;
 
     qint64 longestBlockMSecs = 0;
     bool lastLineLogged = true;
     int mostEntries = 0;
     for (auto _ : state) {
-        QEventLoop loop;
-        QObject::connect(&controller, &CaffeinateController::sessionChanged, &loop, [&] {
-            if (!controller.session())
-                loop.quit();
-        });
         QElapsedTimer sinceProbe;
         QTimer probe;
         probe.setTimerType(Qt::PreciseTimer);
@@ -43,10 +64,10 @@ void BM_ChattyCommandThroughTheController(benchmark::State& state)
             longestBlockMSecs = std::max(longestBlockMSecs, sinceProbe.restart());
             mostEntries = std::max(mostEntries, controller.log()->count());
         });
-        controller.start();
-        sinceProbe.start();
-        probe.start(5);
-        loop.exec();
+        run.toItsEnd([&] {
+            sinceProbe.start();
+            probe.start(5);
+        });
         const QList<LogEntry> entries = controller.log()->entries();
         lastLineLogged = lastLineLogged && entries.size() >= 2
             && entries.at(entries.size() - 2).text == QString::number(lines);
@@ -56,5 +77,53 @@ void BM_ChattyCommandThroughTheController(benchmark::State& state)
     state.counters["lastLineLogged"] = lastLineLogged ? 1 : 0;
 }
 BENCHMARK(BM_ChattyCommandThroughTheController)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The highest resident size since the last reset, in MB.
+double peakResidentMBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
+void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// The app's peak memory while a command prints 200 MB without a line break, beside the same run
+// of a short command; the log's bound should keep the difference small.
+void BM_EndlessLineBesideAShortCommand(benchmark::State& state)
+{
+    const qint64 bytes = state.range(0);
+    double shortPeak = 0;
+    double endlessPeak = 0;
+    qsizetype longestEntry = 0;
+    for (auto _ : state) {
+        {
+            CommandRun run(QStringLiteral("echo kurz"));
+            resetPeakResident();
+            run.toItsEnd();
+            shortPeak = std::max(shortPeak, peakResidentMBytes());
+        }
+        CommandRun run(QStringLiteral("head -c %1 /dev/zero | tr '\\0' x").arg(bytes));
+        resetPeakResident();
+        run.toItsEnd();
+        endlessPeak = std::max(endlessPeak, peakResidentMBytes());
+        for (const LogEntry& entry : run.controller.log()->entries())
+            longestEntry = std::max(longestEntry, entry.text.size());
+    }
+    state.counters["shortPeakMB"] = shortPeak;
+    state.counters["endlessPeakMB"] = endlessPeak;
+    state.counters["differenceMB"] = endlessPeak - shortPeak;
+    state.counters["longestEntry"] = double(longestEntry);
+}
+BENCHMARK(BM_EndlessLineBesideAShortCommand)->Arg(200'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -53,8 +53,8 @@ CaffeinateController::CaffeinateController(Platform& platform, QObject* parent)
         if (!m_melatoninSession)
             return;
         disarmMelatonin();
-        m_log.append(
-            LogEntry::Kind::info, QStringLiteral("Mac ist schon vorher eingeschlafen – Melatonin beendet."));
+        m_log.append(LogEntry::Kind::info,
+            QStringLiteral("Rechner ist schon vorher eingeschlafen – Melatonin beendet."));
     });
     for (const auto changed : {&CaffeinateController::melatoninChanged, &CaffeinateController::sessionChanged,
              &CaffeinateController::staysAwakeClosedChanged})
@@ -120,6 +120,11 @@ QVariant CaffeinateController::sessionValue() const
 QVariant CaffeinateController::melatoninSessionValue() const
 {
     return orNull(m_melatoninSession);
+}
+
+QDateTime CaffeinateController::now() const
+{
+    return m_platform.now();
 }
 
 bool CaffeinateController::needsRestart() const

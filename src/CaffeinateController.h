@@ -98,9 +98,12 @@ public:
     const std::optional<Session>& session() const { return m_session; }
     const std::optional<MelatoninSession>& melatoninSession() const { return m_melatoninSession; }
     EventLog* log() { return &m_log; }
+    const EventLog* log() const { return &m_log; }
     bool staysAwakeClosed() const { return m_staysAwakeClosed; }
     bool isChangingLid() const { return m_isChangingLid; }
     bool hasLid() const { return m_hasLid; }
+    // The controller's clock: the moment a start or a timer would use.
+    Q_INVOKABLE QDateTime now() const;
     // The settings changed during the run in a way that needs a restart to apply.
     bool needsRestart() const;
 
@@ -137,6 +140,8 @@ public:
     // One tick of the sleep timer's 1-second check and of the run's 5-second screen-saver check.
     void checkMelatonin();
     void checkAutoScreenSaver();
+    // The 5-second screen-saver check is running: only while a run lasts.
+    bool isMonitoring() const { return m_monitor.isActive(); }
 
 signals:
     void optionsChanged();

@@ -51,8 +51,11 @@ void CaffeinateController::launch()
     connect(child, &ChildProcess::outputReceived, this,
         [this](const QString& text) { m_log.appendOutput(text); });
     connect(child, &ChildProcess::finished, this, [this, child] { didExit(child); });
-    if (const auto error = child->start(
-            m_platform.toolPath(Platform::Tool::caffeinate), arguments, ChildProcess::OutputMode::capture)) {
+    const QString tool = m_platform.toolPath(Platform::Tool::caffeinate);
+    std::optional<QString> error = InstalledTool::problem(tool);
+    if (!error)
+        error = child->start(tool, arguments, ChildProcess::OutputMode::capture);
+    if (error) {
         m_log.append(LogEntry::Kind::error,
             QStringLiteral("caffeinate konnte nicht gestartet werden: %1").arg(*error));
         return;
@@ -173,7 +176,7 @@ CaffeinateController::Ending CaffeinateController::ending(const ChildProcess& pr
 QString CaffeinateController::lidNote()
 {
     refreshLid();
-    return m_staysAwakeClosed ? QStringLiteral("»Auch zugeklappt wach« hält den Mac weiter wach.")
+    return m_staysAwakeClosed ? QStringLiteral("»Auch zugeklappt wach« hält den Rechner weiter wach.")
                               : QStringLiteral("Ruhezustand wieder erlaubt.");
 }
 

@@ -21,6 +21,23 @@ QUuid randomId()
     return id;
 }
 
+// Only the newest lines can stay in the log: where the oldest of them starts, after the line
+// end before them; 0 when the chunk does not hold that many.
+qsizetype startOfNewestLines(QStringView text, int lines)
+{
+    int lineEnds = 0;
+    for (qsizetype position = text.size(); position > 0; --position) {
+        const QChar character = text[position - 1];
+        if (character != u'\n' && character != u'\r')
+            continue;
+        if (++lineEnds > lines)
+            return position;
+        if (character == u'\n' && position > 1 && text[position - 2] == u'\r')
+            --position;
+    }
+    return 0;
+}
+
 } // namespace
 
 EventLog::EventLog(Clock now, QObject* parent)
@@ -36,40 +53,49 @@ void EventLog::append(LogEntry::Kind kind, const QString& text)
 
 void EventLog::appendOutput(const QString& text)
 {
-    // Walk back from the end of the chunk: the piece after the last line end waits in the
-    // buffer, and only the newest maximumEntries lines can stay in the log, so older lines of
-    // a long chunk are never built at all. The buffer never holds a line end, so CR LF pairs
-    // and lone CRs only have to be recognised inside the chunk.
-    const QChar* chars = text.constData();
-    QStringList newestFirst;
-    std::optional<QString> waiting;
-    qsizetype pieceEnd = text.size();
-    for (qsizetype position = text.size(); position > 0 && newestFirst.size() < maximumEntries;) {
-        const QChar character = chars[position - 1];
-        if (character != u'\n' && character != u'\r') {
-            --position;
-            continue;
-        }
-        qsizetype lineEndStart = position - 1;
-        if (character == u'\n' && lineEndStart > 0 && chars[lineEndStart - 1] == u'\r')
-            --lineEndStart;
-        QString piece = text.sliced(position, pieceEnd - position);
-        if (waiting)
-            newestFirst.append(std::move(piece));
-        else
-            waiting = std::move(piece);
-        pieceEnd = position = lineEndStart;
-    }
+    // The waiting piece continues the chunk's first line; it never holds a line end, so CR LF
+    // pairs and lone CRs only have to be recognised inside the chunk. Lines that cannot stay in
+    // the log are never looked at, and a long line's older pieces never built.
+    const qsizetype skipped = startOfNewestLines(text, maximumEntries);
+    const QString joined = skipped > 0 || m_outputBuffer.isEmpty() ? text : m_outputBuffer + text;
+    const QStringView stream = QStringView(joined).sliced(skipped);
 
-    if (!waiting) {
-        m_outputBuffer += text;
-        return;
+    std::deque<std::pair<qsizetype, qsizetype>> newest;
+    const auto keep = [&newest](qsizetype start, qsizetype end) {
+        newest.emplace_back(start, end);
+        if (newest.size() > std::size_t(maximumEntries))
+            newest.pop_front();
+    };
+    // Cuts what exceeds the length bound off the front of a line, never inside a surrogate pair.
+    const auto cutLongLine = [&](qsizetype start, qsizetype end) {
+        while (end - start > maximumLineLength) {
+            qsizetype cut = start + maximumLineLength;
+            if (stream[cut - 1].isHighSurrogate() && stream[cut].isLowSurrogate())
+                --cut;
+            keep(start, cut);
+            start = cut;
+        }
+        return start;
+    };
+
+    qsizetype lineStart = 0;
+    for (qsizetype position = 0; position < stream.size(); ++position) {
+        const QChar character = stream[position];
+        if (character != u'\n' && character != u'\r')
+            continue;
+        keep(cutLongLine(lineStart, position), position);
+        if (character == u'\r' && position + 1 < stream.size() && stream[position + 1] == u'\n')
+            ++position;
+        lineStart = position + 1;
     }
-    if (newestFirst.size() < maximumEntries)
-        newestFirst.append(m_outputBuffer + text.first(pieceEnd));
-    m_outputBuffer = std::move(*waiting);
-    std::reverse(newestFirst.begin(), newestFirst.end());
-    appendAll(LogEntry::Kind::output, newestFirst);
+    const qsizetype restStart = cutLongLine(lineStart, stream.size());
+
+    QStringList lines;
+    lines.reserve(qsizetype(newest.size()));
+    for (const auto& [start, end] : newest)
+        lines.append(stream.sliced(start, end - start).toString());
+    m_outputBuffer = stream.sliced(restStart).toString();
+    appendAll(LogEntry::Kind::output, lines);
 }
 
 void EventLog::flushOutput()

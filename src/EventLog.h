@@ -39,12 +39,17 @@ public:
     using Clock = std::function<QDateTime()>;
 
     static constexpr int maximumEntries = 500;
+    // A line of output that grows longer goes on as the next entry, so an endless line cannot
+    // fill the memory.
+    static constexpr qsizetype maximumLineLength = 16384;
 
     // `now` stamps every entry; the system clock when none is given.
     explicit EventLog(Clock now = {}, QObject* parent = nullptr);
 
     void append(LogEntry::Kind kind, const QString& text);
     // Adds one output entry per line that the chunk completes; CR LF and lone CR end lines too.
+    // A line longer than maximumLineLength gives entries of that length (one character less
+    // where a surrogate pair would be cut) and the rest.
     void appendOutput(const QString& text);
     // Adds the waiting partial line, if any.
     void flushOutput();

@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include "JsonFields.h"
+#include "System.h"
 #include "TimeFormat.h"
 
 #include <QFileInfo>
@@ -8,8 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cerrno>
-#include <csignal>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -55,11 +54,6 @@ std::optional<std::int32_t> strictInt32(const QString& text)
     if (value < INT32_MIN || value > INT32_MAX)
         return std::nullopt;
     return static_cast<std::int32_t>(value);
-}
-
-bool processExists(std::int32_t pid)
-{
-    return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 } // namespace
@@ -158,7 +152,7 @@ std::optional<QString> CaffeinateOptions::validationError() const
     const auto pid = waitPID();
     if (!pid || *pid <= 0)
         return QStringLiteral("Bitte eine gültige PID für -w angeben.");
-    if (processExists(*pid))
+    if (ProcessLookup::exists(*pid))
         return std::nullopt;
     return QStringLiteral("Prozess %1 läuft nicht.").arg(*pid);
 }

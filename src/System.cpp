@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -84,6 +86,13 @@ std::optional<QString> name(qint32 of)
         if (std::optional<QString> applicationName = resolver(of))
             return applicationName;
     }
+    return processName(of);
+}
+
+std::optional<QString> processName(qint32 of)
+{
+    if (of <= 0)
+        return std::nullopt;
     QFile comm(procPath(of) + u"/comm"_s);
     if (!comm.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -93,6 +102,11 @@ std::optional<QString> name(qint32 of)
     if (bytes.isEmpty())
         return std::nullopt;
     return QString::fromUtf8(bytes);
+}
+
+bool exists(qint32 pid)
+{
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
 void setApplicationNameResolver(ApplicationNameResolver resolver)
@@ -122,6 +136,20 @@ QString commandLine(const QStringList& arguments)
 
 } // namespace Shell
 
+namespace InstalledTool {
+
+std::optional<QString> problem(const QString& path)
+{
+    const QFileInfo tool(path);
+    if (!tool.exists())
+        return u"%1 fehlt – die Installation ist unvollständig."_s.arg(path);
+    if (!tool.isFile() || !tool.isExecutable())
+        return u"%1 ist nicht ausführbar – die Installation ist unvollständig."_s.arg(path);
+    return std::nullopt;
+}
+
+} // namespace InstalledTool
+
 namespace {
 
 // Runs a system command once: the completion receives its exit status (or the number of the
@@ -129,6 +157,8 @@ namespace {
 std::optional<QString> runOnce(const QString& program, const QStringList& arguments,
     ChildProcess::OutputMode mode, std::function<void(int status, const QString& printed)> completion)
 {
+    if (std::optional<QString> problem = InstalledTool::problem(program))
+        return problem;
     auto* process = new ChildProcess(QCoreApplication::instance());
     auto printed = std::make_shared<QString>();
     QObject::connect(process, &ChildProcess::outputReceived, process,
@@ -194,6 +224,9 @@ Outcome outcomeOf(int status, const QString& printed)
 std::optional<QString> setPrevented(const QString& pkexecPath, const QString& pmsetPath, bool prevented,
     std::function<void(const Outcome&)> completion)
 {
+    // Asking for the administrator's password is pointless when the tool cannot run.
+    if (std::optional<QString> problem = InstalledTool::problem(toolPath(pmsetPath, prevented)))
+        return problem;
     return runOnce(pkexecPath, invocation(pmsetPath, prevented), ChildProcess::OutputMode::captureErrors,
         [completion = std::move(completion)](
             int status, const QString& printed) { completion(outcomeOf(status, printed)); });

@@ -18,6 +18,12 @@ QList<qint32> descendants(qint32 of);
 // A readable name for the process: the application's own name where one is known, else the
 // kernel's short process name. Absent when the process has ended or cannot be inspected.
 std::optional<QString> name(qint32 of);
+// The kernel's short name of the process alone. Absent as for `name`.
+std::optional<QString> processName(qint32 of);
+
+// The process exists, also when it belongs to another user. Never for 0 or below: those address
+// process groups, not one process.
+bool exists(qint32 pid);
 
 // Where application names come from; asked first by `name`. None by default.
 using ApplicationNameResolver = std::function<std::optional<QString>(qint32 pid)>;
@@ -33,10 +39,19 @@ QString commandLine(const QStringList& arguments);
 
 } // namespace Shell
 
+namespace InstalledTool {
+
+// Why the program at `path` cannot run, in German for the protocol log: it is missing or not
+// an executable file. Absent when it can run.
+std::optional<QString> problem(const QString& path);
+
+} // namespace InstalledTool
+
 namespace SystemSleep {
 
-// Runs `toolPath sleepnow` with all three standard streams on the null device. Returns the
-// system's description of the error when the tool cannot be launched; the completion is then
+// Runs `toolPath sleepnow` with all three standard streams on the null device. Returns why the
+// tool cannot be launched (InstalledTool::problem, else the system's description of the
+// error); the completion is then
 // never called. Otherwise the completion receives the tool's exit status (or the number of the
 // signal that ended it) through the main thread's event loop; 0 means the request was accepted.
 std::optional<QString> now(const QString& toolPath, std::function<void(int status)> completion);
@@ -63,8 +78,9 @@ QString commandLine(const QString& pmsetPath, bool prevented);
 // pkexec's end: 0 is done, 126 (the prompt was dismissed) is cancelled, anything else failed
 // with what it printed, or "Status {status}" when it printed nothing.
 Outcome outcomeOf(int status, const QString& printed);
-// Returns the system's description of the error when pkexec cannot be launched; the completion
-// is then never called. Otherwise the completion receives the outcome on the main thread.
+// Returns why the direction's tool or pkexec cannot run (InstalledTool::problem, else the
+// system's description of the error) without asking for anything; the completion is then
+// never called. Otherwise the completion receives the outcome on the main thread.
 std::optional<QString> setPrevented(const QString& pkexecPath, const QString& pmsetPath, bool prevented,
     std::function<void(const Outcome&)> completion);
 

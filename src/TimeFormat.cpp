@@ -3,6 +3,7 @@
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
+#include <unicode/locid.h>
 #include <unicode/measfmt.h>
 #include <unicode/measunit.h>
 #include <unicode/measure.h>
@@ -81,13 +82,14 @@ std::optional<UDate> onDay(icu::Calendar& calendar, Day day, int dayOffset, Cloc
     return result;
 }
 
-} // namespace
-
+// The fixed German locale of every duration text, whatever the user's own locale is.
 const icu::Locale& language()
 {
     static const icu::Locale german("de", "DE");
     return german;
 }
+
+} // namespace
 
 QString clock(double seconds)
 {
@@ -133,6 +135,18 @@ QString shortTime(const QDateTime& moment)
         icu::DateFormat::createTimeInstance(icu::DateFormat::kShort));
     if (!format)
         return moment.toLocalTime().time().toString(QStringLiteral("HH:mm"));
+    icu::UnicodeString text;
+    format->format(toUDate(moment), text);
+    return toQString(text);
+}
+
+QString timeWithSeconds(const QDateTime& moment)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createInstanceForSkeleton(u"jms", icu::Locale::getDefault(), status));
+    if (!format || U_FAILURE(status))
+        return moment.toLocalTime().time().toString(QStringLiteral("HH:mm:ss"));
     icu::UnicodeString text;
     format->format(toUDate(moment), text);
     return toQString(text);

@@ -6,15 +6,10 @@
 #include <cstdint>
 #include <optional>
 
-#include <unicode/locid.h>
-
 // Duration texts for the interface, and the wall-clock searches that the "until" settings need.
 // Texts use ICU's CLDR data; the calendar searches run in the user's current ICU calendar and
 // time zone at the moment of the call.
 namespace TimeFormat {
-
-// The fixed German locale of every duration text, whatever the user's own locale is.
-const icu::Locale& language();
 
 // A running countdown such as 1:02:03; hours have no upper limit, everything below 1 s is 0:00:00.
 QString clock(double seconds);
@@ -27,6 +22,9 @@ QString hoursAndMinutes(std::int64_t hours, std::int64_t minutes);
 
 // The clock time of `moment` in the short time style of the user's locale and zone ("23:00").
 QString shortTime(const QDateTime& moment);
+
+// The clock time of `moment` with hour, minute and second, as the user's locale writes them ("09:05:03").
+QString timeWithSeconds(const QDateTime& moment);
 
 // max(minutes, 1) × 60: a length of 0 or less counts as one minute. Lengths beyond about
 // 1,900 years are cut there, so that every moment computed from them stays representable.

@@ -34,6 +34,8 @@ private slots:
 
     void badArgumentsEndAtOnce_data();
     void badArgumentsEndAtOnce();
+    void helpPrintsTheUsage_data();
+    void helpPrintsTheUsage();
     void eachFlagTakesItsLocksForTheWholeRun_data();
     void eachFlagTakesItsLocksForTheWholeRun();
     void signalEndReleasesLocksAndDiesBySameSignal_data();
@@ -202,6 +204,30 @@ void TestCaffeinate::badArgumentsEndAtOnce()
     QCOMPARE(screenSaver->inhibitCalls(), 0);
 }
 
+void TestCaffeinate::helpPrintsTheUsage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("-h") << QStringList {u"-h"_s};
+    QTest::newRow("--help") << QStringList {u"--help"_s};
+    QTest::newRow("-h among flags") << QStringList {u"-dh"_s, u"-t"_s, u"5"_s};
+    QTest::newRow("--help after options") << QStringList {u"-s"_s, u"--help"_s, u"sleep"_s, u"30"_s};
+}
+
+void TestCaffeinate::helpPrintsTheUsage()
+{
+    QFETCH(QStringList, arguments);
+    const auto tool = startTool(arguments);
+    QVERIFY(waitForEnd(*tool));
+    QCOMPARE(tool->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool->exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(tool->readAllStandardOutput()),
+        u"Aufruf: caffeinate [-dimsu] [-t Sekunden] [-w Prozess-ID] [Programm [Argumente …]]\n"_s);
+    QCOMPARE(errorLines(*tool), QStringList());
+    QCoreApplication::processEvents();
+    QCOMPARE(logind->inhibitors().size(), 0);
+    QCOMPARE(screenSaver->inhibitCalls(), 0);
+}
+
 void TestCaffeinate::eachFlagTakesItsLocksForTheWholeRun_data()
 {
     QTest::addColumn<QStringList>("flags");
@@ -289,10 +315,13 @@ void TestCaffeinate::signalIsPassedToTheUtility()
 {
     QTemporaryDir folder;
     const QString marker = folder.filePath(u"got-term"_s);
-    const QString script = u"trap 'echo > \"%1\"; kill $p; exit 0' TERM; sleep 30 & p=$!; wait"_s.arg(marker);
+    const QString ready = folder.filePath(u"trap-set"_s);
+    const QString script
+        = u"trap 'echo > \"%1\"; kill $p; exit 0' TERM; echo > \"%2\"; sleep 30 & p=$!; wait"_s.arg(
+            marker, ready);
     const auto tool = startTool({u"-s"_s, u"/bin/sh"_s, u"-c"_s, script});
     QTRY_COMPARE(logind->heldLocks(), QStringList {u"sleep"_s});
-    QTest::qWait(200); // let the shell set its trap
+    QTRY_VERIFY(QFile::exists(ready));
 
     tool->terminate();
     QVERIFY(waitForEnd(*tool));

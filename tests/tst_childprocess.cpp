@@ -25,7 +25,7 @@ private slots:
     void capturesBothStreamsInOrder();
     void givesTheChildOnlyTheStandardStreams_data();
     void givesTheChildOnlyTheStandardStreams();
-    void decodesEachChunkOnItsOwn();
+    void keepsACharacterSplitBetweenReadsWhole();
     void deliversOutputWrittenJustBeforeTheEnd();
     void deliversOutputOfProcessesLeftBehind();
     void reapsAChildThatOutlivesItsOwner();
@@ -207,25 +207,28 @@ void ChildProcessTest::givesTheChildOnlyTheStandardStreams()
     QCOMPARE(QString::fromUtf8(file.readAll()).trimmed(), output);
 }
 
-void ChildProcessTest::decodesEachChunkOnItsOwn()
+void ChildProcessTest::keepsACharacterSplitBetweenReadsWhole()
 {
-    // The child writes half of an "ä", waits until the test has seen it, then the other half.
+    // The child writes half of an "ä", waits until the test has seen what came before it, then
+    // the other half, an invalid byte, and finally a character it never completes.
     const QTemporaryDir directory;
     const QString go = directory.filePath(u"go"_s);
     ChildProcess process;
     Output output(process);
     QSignalSpy finished(&process, &ChildProcess::finished);
-    QCOMPARE(launchError(process.start(shell,
-                 {u"-c"_s,
-                     uR"(printf 'ok \303'; while [ ! -e "$1" ]; do sleep 0.01; done; printf '\244 \377\n')"_s,
-                     u"sh"_s, go},
-                 ChildProcess::OutputMode::capture)),
+    QCOMPARE(
+        launchError(process.start(shell,
+            {u"-c"_s,
+                uR"(printf 'ok \303'; while [ ! -e "$1" ]; do sleep 0.01; done; printf '\244 \377\n\342\202')"_s,
+                u"sh"_s, go},
+            ChildProcess::OutputMode::capture)),
         QString());
-    QTRY_COMPARE(output.text, u"ok \uFFFD"_s);
+    QTRY_COMPARE(output.text, u"ok "_s);
+    QCOMPARE(output.chunks, 1);
     QVERIFY(QFile(go).open(QIODevice::WriteOnly));
     QVERIFY(finished.wait());
-    QCOMPARE(output.text, u"ok \uFFFD\uFFFD \uFFFD\n"_s);
-    QCOMPARE(output.chunks, 2);
+    QTRY_VERIFY(!process.isReadingOutput());
+    QCOMPARE(output.text, u"ok \u00e4 \uFFFD\n\uFFFD"_s);
 }
 
 void ChildProcessTest::deliversOutputWrittenJustBeforeTheEnd()

@@ -23,6 +23,7 @@ private slots:
     void storage();
     void defaultRun();
     void invalidSettingsAreRefused();
+    void launchFailure_data();
     void launchFailure();
     void endMessages_data();
     void endMessages();
@@ -31,6 +32,8 @@ private slots:
     void sleepAfterRun_data();
     void sleepAfterRun();
     void sleepNowFailures();
+    void sleepNowWithABrokenTool_data();
+    void sleepNowWithABrokenTool();
     void stopKillsAChildThatIgnoresTerm();
     void stopLeavesNoDescendant();
     void realToolRunsACommand_data();
@@ -42,6 +45,8 @@ private slots:
     void commandLine();
     void outputCapture();
     void outputAfterTheEnd();
+    void charactersSplitBetweenReadsStayWhole_data();
+    void charactersSplitBetweenReadsStayWhole();
 
 private:
     std::unique_ptr<ControllerFixture> f;
@@ -162,15 +167,23 @@ void ControllerTest::invalidSettingsAreRefused()
     QCOMPARE(f->platform.beeps, 1);
 }
 
+void ControllerTest::launchFailure_data()
+{
+    addBrokenToolRows();
+}
+
 void ControllerTest::launchFailure()
 {
-    f->platform.tools[Platform::Tool::caffeinate] = QStringLiteral("/nonexistent/caffeinate");
+    QFETCH(QString, breakage);
+    QFETCH(QString, reason);
+    const QString tool = f->brokenTool(QStringLiteral("caffeinate"), breakage);
+    QVERIFY(!tool.isEmpty());
+    f->platform.tools[Platform::Tool::caffeinate] = tool;
     CaffeinateController& c = f->controller();
     c.start();
     QVERIFY(!c.session());
-    QCOMPARE(texts(c.log()),
-        QStringList {
-            "caffeinate konnte nicht gestartet werden: " + QString::fromLocal8Bit(strerror(ENOENT))});
+    QCOMPARE(texts(c.log()), QStringList {"caffeinate konnte nicht gestartet werden: " + reason.arg(tool)});
+    QCOMPARE(c.log()->entries().last().kind, Kind::error);
     QCOMPARE(f->platform.beeps, 0);
 }
 
@@ -275,12 +288,12 @@ void ControllerTest::sleepAfterRun_data()
     QTest::addColumn<QByteArray>("pmsetStatus");
     QTest::addColumn<QStringList>("afterTheEnd");
     QTest::newRow("sleeps") << MelatoninMode::afterCaffeinate << false << QByteArray("0")
-                            << QStringList {"Danach schlafen: Der Mac geht jetzt in den Ruhezustand.",
+                            << QStringList {"Danach schlafen: Der Rechner geht jetzt in den Ruhezustand.",
                                    "$ pmset sleepnow"};
     QTest::newRow("refused by the power tool")
         << MelatoninMode::afterCaffeinate << false << QByteArray("1")
-        << QStringList {"Danach schlafen: Der Mac geht jetzt in den Ruhezustand.", "$ pmset sleepnow",
-               "pmset sleepnow endete mit Status 1 – der Mac ist wach geblieben."};
+        << QStringList {"Danach schlafen: Der Rechner geht jetzt in den Ruhezustand.", "$ pmset sleepnow",
+               "pmset sleepnow endete mit Status 1 – der Rechner ist wach geblieben."};
     QTest::newRow("lid switch on") << MelatoninMode::afterCaffeinate << true << QByteArray("0")
                                    << QStringList {
                                           "Danach schlafen geht nicht: »Auch zugeklappt wach« ist an."};
@@ -320,21 +333,43 @@ void ControllerTest::sleepNowFailures()
     f->platform.tools[Platform::Tool::pmset] = QStringLiteral("/nonexistent/pmset");
     c.sleepNow();
     QCOMPARE(texts(c.log()),
-        (QStringList {
-            "$ pmset sleepnow", "Ruhezustand nicht möglich: " + QString::fromLocal8Bit(strerror(ENOENT))}));
+        (QStringList {"$ pmset sleepnow",
+            "Ruhezustand nicht möglich: /nonexistent/pmset fehlt – die Installation ist unvollständig."}));
     f->platform.lid.insert(QStringLiteral("SleepDisabled"), true);
     c.sleepNow();
     QCOMPARE(texts(c.log()).last(), "Ruhezustand nicht möglich: »Auch zugeklappt wach« ist an.");
     QCOMPARE(c.log()->entries().last().kind, Kind::error);
 }
 
+void ControllerTest::sleepNowWithABrokenTool_data()
+{
+    addBrokenToolRows();
+}
+
+// Also when the sleep timer or the end of a run asks for sleep: both go through sleepNow.
+void ControllerTest::sleepNowWithABrokenTool()
+{
+    QFETCH(QString, breakage);
+    QFETCH(QString, reason);
+    const QString tool = f->brokenTool(QStringLiteral("pmset"), breakage);
+    QVERIFY(!tool.isEmpty());
+    f->platform.tools[Platform::Tool::pmset] = tool;
+    CaffeinateController& c = f->controller();
+    c.sleepNow();
+    QCOMPARE(
+        texts(c.log()), (QStringList {"$ pmset sleepnow", "Ruhezustand nicht möglich: " + reason.arg(tool)}));
+    QCOMPARE(c.log()->entries().last().kind, Kind::error);
+}
+
 void ControllerTest::stopKillsAChildThatIgnoresTerm()
 {
     f->useTool("ignore-term");
+    const QString ready = f->scratch.filePath(QStringLiteral("trap-set"));
+    qputenv("KAVENLUFT_FAKE_READY", ready.toLocal8Bit());
     CaffeinateController& c = f->controller();
     c.start();
     QVERIFY(c.session());
-    QTest::qWait(200); // let the tool set up its trap
+    QTRY_VERIFY(QFile::exists(ready));
     QElapsedTimer elapsed;
     elapsed.start();
     c.stop();
@@ -508,6 +543,38 @@ void ControllerTest::outputAfterTheEnd()
     QVERIFY(f->waitForIdle());
     QTRY_COMPARE(texts(c.log()).last(), "late");
     QCOMPARE(texts(c.log()).at(1), "caffeinate beendet (Status 0) – " + lidOff);
+}
+
+void ControllerTest::charactersSplitBetweenReadsStayWhole_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("half a character, a pause, the other half")
+        << QStringLiteral(R"(printf '\303'; sleep 0.3; printf '\244\n')") << QStringList {"ä"};
+    // awk writes to a pipe in blocks that end wherever they end, also inside a character.
+    QTest::newRow("block-buffered long lines")
+        << QStringLiteral(R"(awk 'BEGIN { s = ""; for (i = 0; i < 1000; i++) s = s "ä"; )"
+                          R"(for (n = 0; n < 300; n++) print s }')")
+        << QStringList(300, QString(1000, u'ä'));
+}
+
+void ControllerTest::charactersSplitBetweenReadsStayWhole()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, lines);
+    f->platform.tools[Platform::Tool::caffeinate] = QStringLiteral(KAVENLUFT_TOOLS_DIR "/caffeinate");
+    CaffeinateController& c = f->controller();
+    c.changeOptions([&](CaffeinateOptions& options) {
+        options.commandEnabled = true;
+        options.command = command;
+    });
+    c.start();
+    QVERIFY(f->waitForIdle());
+    QCOMPARE(f->log().last(), "Befehl abgeschlossen – " + lidOff);
+    // The tool's own notes on locks it could not take are not the command's output.
+    QStringList output = f->log().mid(1, f->log().size() - 2);
+    output.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("caffeinate: ")); });
+    QCOMPARE(output, lines);
 }
 
 QTEST_GUILESS_MAIN(ControllerTest)

@@ -17,6 +17,7 @@ private slots:
     void flushAddsOnlyAWaitingLine();
     void keepsTheNewestEntries();
     void keepsTheNewestLinesOfALongChunk();
+    void boundsAnEndlessLine();
     void clearKeepsTheWaitingLine();
     void stampsEntriesWithTheClock();
     void exposesEntriesAsAModel();
@@ -63,6 +64,28 @@ void EventLogTest::splitsOutputIntoLines_data()
     QTest::newRow("rest grows over chunks")
         << QStringList {u"a"_s, u"b"_s, u"c\nd"_s} << QStringList {u"abc"_s} << u"d"_s;
     QTest::newRow("empty chunk") << QStringList {QString()} << QStringList {} << QString();
+
+    // A line longer than the bound goes on as the next entry, however the chunks fall.
+    const qsizetype bound = EventLog::maximumLineLength;
+    const QString full(bound, u'a');
+    QTest::newRow("line at the bound waits whole") << QStringList {full} << QStringList {} << full;
+    QTest::newRow("line at the bound with its end is one entry")
+        << QStringList {full + u"\n"_s} << QStringList {full} << QString();
+    QTest::newRow("one character over the bound")
+        << QStringList {full + u"b"_s} << QStringList {full} << u"b"_s;
+    QTest::newRow("long line in one chunk")
+        << QStringList {full + full + u"ccc\nd"_s} << QStringList {full, full, u"ccc"_s} << u"d"_s;
+    QTest::newRow("long line in many chunks") << QStringList(40, QString(1000, u'a'))
+                                              << QStringList {full, full} << QString(40000 - 2 * bound, u'a');
+    QTest::newRow("long line completed by CR LF")
+        << QStringList {full, u"b\r\n"_s} << QStringList {full, u"b"_s} << QString();
+    const QString pair = u"\U0001F600"_s;
+    const QString beforePair(bound - 1, u'a');
+    QTest::newRow("surrogate pair at the bound moves to the next entry")
+        << QStringList {beforePair + pair + u"b"_s} << QStringList {beforePair} << pair + u"b"_s;
+    QTest::newRow("lone high surrogate at the bound is cut like any character")
+        << QStringList {beforePair + QChar(0xD83D) + u"bc"_s} << QStringList {beforePair + QChar(0xD83D)}
+        << u"bc"_s;
 }
 
 void EventLogTest::splitsOutputIntoLines()
@@ -144,6 +167,22 @@ void EventLogTest::keepsTheNewestLinesOfALongChunk()
     full.appendOutput(u"b\n"_s);
     QCOMPARE(full.entries().first().text, u"a"_s);
     QCOMPARE(full.entries().last().text, u"b"_s);
+}
+
+void EventLogTest::boundsAnEndlessLine()
+{
+    // Ten million characters without a line end: 610 entries at the bound, of which the
+    // newest 500 stay, and the rest waits for its end.
+    EventLog log;
+    const QString chunk(10000, u'x');
+    for (int count = 0; count < 1000; ++count)
+        log.appendOutput(chunk);
+    QCOMPARE(log.count(), EventLog::maximumEntries);
+    for (const LogEntry& entry : log.entries())
+        QCOMPARE(entry.text.size(), EventLog::maximumLineLength);
+    QCOMPARE(log.outputBuffer().size(), 10'000'000 - 610 * EventLog::maximumLineLength);
+    log.flushOutput();
+    QCOMPARE(log.entries().last().text.size(), 10'000'000 - 610 * EventLog::maximumLineLength);
 }
 
 void EventLogTest::clearKeepsTheWaitingLine()

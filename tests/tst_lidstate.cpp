@@ -21,6 +21,14 @@ const QString upowerPath = QStringLiteral("/org/freedesktop/UPower");
 
 enum class Logind { missing, hung, deadBus };
 
+// Shows the platform's debug log, which says why a value is unknown, while it lives.
+struct PlatformDebugLog {
+    PlatformDebugLog() { QLoggingCategory::setFilterRules(QStringLiteral("kavenluft.platform.debug=true")); }
+    ~PlatformDebugLog() { QLoggingCategory::setFilterRules(QString()); }
+    PlatformDebugLog(const PlatformDebugLog&) = delete;
+    PlatformDebugLog& operator=(const PlatformDebugLog&) = delete;
+};
+
 // A /proc and /sys tree of the files the lid detection reads.
 class KernelTree {
 public:
@@ -109,14 +117,19 @@ void LidStateTest::sleepDisabled()
 void LidStateTest::sleepDisabledUnknown_data()
 {
     QTest::addColumn<Logind>("logind");
-    QTest::newRow("no logind on the bus") << Logind::missing;
-    QTest::newRow("logind never answers") << Logind::hung;
-    QTest::newRow("no bus") << Logind::deadBus;
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no logind on the bus")
+        << Logind::missing << "failed: org.freedesktop.DBus.Error.NameHasNoOwner";
+    QTest::newRow("logind never answers") << Logind::hung << "failed: org.freedesktop.DBus.Error.NoReply";
+    QTest::newRow("no bus") << Logind::deadBus << "not sent: no bus connection";
 }
 
+// The debug log says why the value is unknown.
 void LidStateTest::sleepDisabledUnknown()
 {
     QFETCH(Logind, logind);
+    QFETCH(QString, why);
+    const PlatformDebugLog debugLog;
 
     ServiceThread services(*bus);
     if (logind == Logind::hung)
@@ -125,6 +138,11 @@ void LidStateTest::sleepDisabledUnknown()
         ? QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("dead"))
         : client;
 
+    QTest::ignoreMessage(QtDebugMsg,
+        QRegularExpression(QRegularExpression::escape(QStringLiteral(
+                               "org.freedesktop.login1 /org/freedesktop/login1 "
+                               "org.freedesktop.DBus.Properties.GetAll(org.freedesktop.login1.Manager) "))
+            + QRegularExpression::escape(why)));
     QCOMPARE(LidState(systemBus).sleepDisabled(), std::nullopt);
 }
 
@@ -178,6 +196,11 @@ void LidStateTest::lidFromKernel()
     KernelTree kernel;
     kernel.write(path, content);
 
+    const PlatformDebugLog debugLog;
+    if (!expected)
+        QTest::ignoreMessage(QtDebugMsg,
+            QRegularExpression(QStringLiteral("^no lid: nothing in .*/proc/acpi/button/lid "
+                                              "and none of the 1 input devices in .*")));
     QCOMPARE(LidState(client, kernel.proc(), kernel.sys()).hasLid(), expected);
 }
 

@@ -24,6 +24,8 @@ private slots:
     void runnerEnds_data();
     void runnerEnds();
     void missingRunner();
+    void brokenPowerTool_data();
+    void brokenPowerTool();
     void turningOnEndsTheSleepTimer();
 
 private:
@@ -88,7 +90,7 @@ void LidSwitchTest::turnOnWhenTheValueFollowsLate()
     QTimer::singleShot(1000, [this] { f->setSleepDisabled(true); });
     QTRY_VERIFY_WITH_TIMEOUT(!c.isChangingLid(), 4000);
     QCOMPARE(f->log().mid(1),
-        QStringList {"Der Mac bleibt wach, auch zugeklappt – bis du es wieder ausschaltest."});
+        QStringList {"Der Rechner bleibt wach, auch zugeklappt – bis du es wieder ausschaltest."});
     QCOMPARE(f->lastKind(), Kind::success);
     QVERIFY(c.staysAwakeClosed());
     QCOMPARE(changing.count(), 2);
@@ -97,7 +99,7 @@ void LidSwitchTest::turnOnWhenTheValueFollowsLate()
     c.setStaysAwakeClosed(false);
     f->setSleepDisabled(false);
     QTRY_VERIFY(!c.isChangingLid());
-    QCOMPARE(f->log().last(), "Zugeklappt schläft der Mac wieder ein.");
+    QCOMPARE(f->log().last(), "Zugeklappt schläft der Rechner wieder ein.");
 }
 
 void LidSwitchTest::valueThatNeverFollows()
@@ -108,7 +110,7 @@ void LidSwitchTest::valueThatNeverFollows()
     c.setStaysAwakeClosed(true);
     QTRY_VERIFY_WITH_TIMEOUT(!c.isChangingLid(), 5000);
     QVERIFY(elapsed.elapsed() >= 2900);
-    QCOMPARE(f->log().last(), "Zugeklappt: macOS hat die Einstellung nicht übernommen.");
+    QCOMPARE(f->log().last(), "Zugeklappt: Das System hat die Einstellung nicht übernommen.");
     QCOMPARE(f->lastKind(), Kind::error);
     QVERIFY(!c.staysAwakeClosed());
 }
@@ -160,8 +162,32 @@ void LidSwitchTest::missingRunner()
     CaffeinateController& c = f->controller();
     c.setStaysAwakeClosed(true);
     QVERIFY(!c.isChangingLid());
-    QCOMPARE(f->log().last(), "Zugeklappt: " + QString::fromLocal8Bit(strerror(ENOENT)));
+    QCOMPARE(f->log().last(), "Zugeklappt: /nonexistent/pkexec fehlt – die Installation ist unvollständig.");
     QCOMPARE(f->lastKind(), Kind::error);
+}
+
+void LidSwitchTest::brokenPowerTool_data()
+{
+    addBrokenToolRows();
+}
+
+// Nobody is asked for the administrator's password for a tool that cannot run.
+void LidSwitchTest::brokenPowerTool()
+{
+    QFETCH(QString, breakage);
+    QFETCH(QString, reason);
+    f->platform.tools[Platform::Tool::pmset]
+        = f->brokenTool(QStringLiteral("pmset"), QStringLiteral("missing"));
+    const QString tool = stayAwakeTool();
+    QVERIFY(breakTool(tool, breakage));
+    CaffeinateController& c = f->controller();
+    c.setStaysAwakeClosed(true);
+    QVERIFY(!c.isChangingLid());
+    QCOMPARE(
+        f->log(), (QStringList {"$ sudo " + tool + " -a disablesleep 1", "Zugeklappt: " + reason.arg(tool)}));
+    QCOMPARE(f->lastKind(), Kind::error);
+    QTest::qWait(50);
+    QCOMPARE(f->calls("pkexec"), QByteArray());
 }
 
 void LidSwitchTest::turningOnEndsTheSleepTimer()
@@ -173,7 +199,7 @@ void LidSwitchTest::turningOnEndsTheSleepTimer()
     f->setSleepDisabled(true);
     QTRY_VERIFY(!c.isChangingLid());
     QCOMPARE(f->log().mid(2),
-        (QStringList {"Der Mac bleibt wach, auch zugeklappt – bis du es wieder ausschaltest.",
+        (QStringList {"Der Rechner bleibt wach, auch zugeklappt – bis du es wieder ausschaltest.",
             "Melatonin abgebrochen."}));
     QVERIFY(!c.melatoninSession());
 }

@@ -9,7 +9,7 @@ class LinuxPlatformTest : public QObject {
 
 private slots:
     void settingsSurviveANewInstance();
-    void toolsBesideTheAppBinary();
+    void toolsInTheOwnLibexecFolder();
     void withoutBusesNothingIsKnown();
 };
 
@@ -25,9 +25,13 @@ void LinuxPlatformTest::settingsSurviveANewInstance()
     QCOMPARE(platform.storedData(QStringLiteral("melatonin-never-stored")), QByteArray());
 }
 
-void LinuxPlatformTest::toolsBesideTheAppBinary()
+// The test binaries sit where the app does: in bin/, beside libexec/kavenluft/. Programs of the
+// same names in the app's own folder (/usr/bin once installed) belong to other packages.
+void LinuxPlatformTest::toolsInTheOwnLibexecFolder()
 {
     const LinuxPlatform platform;
+    QVERIFY(
+        !platform.toolPath(Platform::Tool::caffeinate).startsWith(QCoreApplication::applicationDirPath()));
     QCOMPARE(
         platform.toolPath(Platform::Tool::caffeinate), QStringLiteral(KAVENLUFT_TOOLS_DIR "/caffeinate"));
     QCOMPARE(platform.toolPath(Platform::Tool::pmset), QStringLiteral(KAVENLUFT_TOOLS_DIR "/pmset"));

@@ -1,3 +1,4 @@
+#include "Views/Components.h"
 #include "Views/LiquidCanvas.h"
 #include "Views/LiquidPainter.h"
 
@@ -23,7 +24,7 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 constexpr QPointF orbCentre {214, 166};
 constexpr double orbRadius = 130;
 
-const QColor awake = QColor::fromRgbF(0.498f, 0.89f, 0.765f);
+const QColor awake = Theme::awake.color();
 
 // A premultiplied pixel, components 0…1.
 struct Pixel {

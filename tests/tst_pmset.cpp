@@ -1,5 +1,6 @@
 #include "FakeLogind.h"
 #include "FakeSystemdManager.h"
+#include "LidChange.h"
 #include "LidDropIn.h"
 #include "LogindReload.h"
 #include "PowerCommand.h"
@@ -14,7 +15,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <grp.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +25,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString pmsetPath = QStringLiteral(KAVENLUFT_TOOLS_DIR "/pmset");
+const QString stayAwakePath = QStringLiteral(KAVENLUFT_TOOLS_DIR "/stay-awake/pmset");
+const QString allowSleepPath = QStringLiteral(KAVENLUFT_TOOLS_DIR "/allow-sleep/pmset");
 
 std::vector<std::string_view> views(const std::vector<std::string>& arguments)
 {
@@ -55,7 +60,58 @@ QString linkDropInToAFile(const QTemporaryDir& root)
     return target;
 }
 
+// Starts the tool as an ordinary user even when the tests run as root, so that a lid form
+// that slipped through a check could never change this machine.
+void startUnprivileged(QProcess& tool, const QString& program, const QStringList& arguments)
+{
+    tool.setChildProcessModifier([] {
+        const gid_t nobody = 65534;
+        if (::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(125);
+    });
+    tool.start(program, arguments);
+}
+
+// What stands at the drop-in's place, as one comparable text.
+QString dropInState(const QString& root)
+{
+    const QString file = LidDropIn::path(root);
+    if (!QFileInfo(QFileInfo(file).path()).isDir())
+        return u"no folder"_s;
+    struct stat status { };
+    if (::lstat(QFile::encodeName(file).constData(), &status) != 0)
+        return u"nothing"_s;
+    if (S_ISLNK(status.st_mode))
+        return u"link to "_s + QFile::symLinkTarget(file);
+    return u"file %1 %2"_s.arg(QString::number(status.st_mode & 07777, 8), QString::fromUtf8(readFile(file)));
+}
+
+enum class Before { noFolder, nothing, ownFile, foreignFile, link };
+
+void prepare(const QTemporaryDir& root, Before before)
+{
+    QDir(root.path()).mkpath(u"etc/systemd"_s);
+    if (before == Before::noFolder)
+        return;
+    QDir(root.path()).mkpath(u"etc/systemd/logind.conf.d"_s);
+    const QString file = LidDropIn::path(root.path());
+    if (before == Before::ownFile)
+        QVERIFY(!LidDropIn::write(root.path()));
+    if (before == Before::foreignFile) {
+        QFile foreign(file);
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.write("[Login]\nHandleLidSwitch=lock\n");
+        foreign.close();
+        QVERIFY(foreign.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    }
+    if (before == Before::link)
+        linkDropInToAFile(root);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Before)
 
 class TestPmset : public QObject {
     Q_OBJECT
@@ -73,6 +129,10 @@ private slots:
     void sleepNowAcceptedOrRefused();
     void sleepNowWithoutBus();
     void lidFormNeedsRoot();
+    void eachPathRunsOnlyItsOwnCommand_data();
+    void eachPathRunsOnlyItsOwnCommand();
+    void otherDirectionIsRefused_data();
+    void otherDirectionIsRefused();
 
     void dropInIsWrittenAndRemoved();
     void dropInFolderIsCreatedWhenMissing();
@@ -84,6 +144,11 @@ private slots:
     void logindReloadIsSighupThroughSystemd_data();
     void logindReloadIsSighupThroughSystemd();
     void logindReloadWithoutBus();
+    void acceptedChangeStays_data();
+    void acceptedChangeStays();
+    void changeNotTakenIsTakenBack_data();
+    void changeNotTakenIsTakenBack();
+    void stateThatCannotBeReadIsLeftAlone();
 
 private:
     QTemporaryDir makeRoot();
@@ -227,13 +292,73 @@ void TestPmset::sleepNowWithoutBus()
 
 void TestPmset::lidFormNeedsRoot()
 {
-    if (::geteuid() == 0)
-        QSKIP("runs as root here, and the lid form would change this machine");
     QProcess tool;
-    tool.start(pmsetPath, {u"-a"_s, u"disablesleep"_s, u"1"_s});
+    startUnprivileged(tool, stayAwakePath, {u"-a"_s, u"disablesleep"_s, u"1"_s});
     QVERIFY(waitForEnd(tool));
     QCOMPARE(tool.exitCode(), 1);
     QCOMPARE(errorLines(tool).size(), 1);
+}
+
+void TestPmset::eachPathRunsOnlyItsOwnCommand_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("command");
+    QTest::newRow("stay-awake") << u"/usr/libexec/kavenluft/stay-awake/pmset"_s
+                                << int(PowerCommand::preventLidSleep);
+    QTest::newRow("allow-sleep") << u"/usr/libexec/kavenluft/allow-sleep/pmset"_s
+                                 << int(PowerCommand::allowLidSleep);
+    QTest::newRow("relative stay-awake") << u"stay-awake/pmset"_s << int(PowerCommand::preventLidSleep);
+    QTest::newRow("the tool's own path") << u"/usr/libexec/kavenluft/pmset"_s << int(PowerCommand::sleepNow);
+    QTest::newRow("name only") << u"pmset"_s << int(PowerCommand::sleepNow);
+    QTest::newRow("no path at all") << QString() << int(PowerCommand::sleepNow);
+    QTest::newRow("folder that only begins alike")
+        << u"/tmp/stay-awake-x/pmset"_s << int(PowerCommand::sleepNow);
+    QTest::newRow("folder further up") << u"/tmp/allow-sleep/bin/pmset"_s << int(PowerCommand::sleepNow);
+    QTest::newRow("folder name as the program")
+        << u"/usr/libexec/kavenluft/stay-awake"_s << int(PowerCommand::sleepNow);
+}
+
+void TestPmset::eachPathRunsOnlyItsOwnCommand()
+{
+    QFETCH(QString, path);
+    QFETCH(int, command);
+    const std::string bytes = path.toStdString();
+    QCOMPARE(int(PowerCommandParser::allowedFor(bytes)), command);
+}
+
+void TestPmset::otherDirectionIsRefused_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    const QStringList on {u"-a"_s, u"disablesleep"_s, u"1"_s};
+    const QStringList off {u"-a"_s, u"disablesleep"_s, u"0"_s};
+    QTest::newRow("stay-awake asked to allow sleep") << stayAwakePath << off;
+    QTest::newRow("allow-sleep asked to stay awake") << allowSleepPath << on;
+    QTest::newRow("stay-awake asked to sleep now") << stayAwakePath << QStringList {u"sleepnow"_s};
+    QTest::newRow("allow-sleep asked to sleep now") << allowSleepPath << QStringList {u"sleepnow"_s};
+    QTest::newRow("own path asked to stay awake") << pmsetPath << on;
+    QTest::newRow("own path asked to allow sleep") << pmsetPath << off;
+}
+
+void TestPmset::otherDirectionIsRefused()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    const QString realDropIn = LidDropIn::path(u"/"_s);
+    const bool dropInExisted = QFileInfo::exists(realDropIn);
+    QProcess tool;
+    tool.setProcessEnvironment(busEnvironment(systemBus.address(), QString()));
+    startUnprivileged(tool, program, arguments);
+    QVERIFY(waitForEnd(tool));
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tool.exitCode(), 64);
+    const QStringList lines = errorLines(tool);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(u"pmset: "_s + program + u" erlaubt nur »pmset "_s),
+        qPrintable(lines.first()));
+    QCoreApplication::processEvents();
+    QCOMPARE(logind->suspendCalls(), QList<bool>());
+    QCOMPARE(QFileInfo::exists(realDropIn), dropInExisted);
 }
 
 void TestPmset::dropInIsWrittenAndRemoved()
@@ -355,6 +480,97 @@ void TestPmset::logindReloadWithoutBus()
     QDBusConnection::disconnectFromBus(name);
     QVERIFY(reason.has_value());
     QVERIFY2(reason->contains(u"Systembus"_s) && !reason->contains(u'\n'), qPrintable(*reason));
+}
+
+void TestPmset::acceptedChangeStays_data()
+{
+    QTest::addColumn<bool>("prevented");
+    QTest::addColumn<Before>("before");
+    QTest::addColumn<bool>("fileAfter");
+    QTest::newRow("on, no folder yet") << true << Before::noFolder << true;
+    QTest::newRow("on over a foreign file") << true << Before::foreignFile << true;
+    QTest::newRow("off, own file") << false << Before::ownFile << false;
+    QTest::newRow("off, nothing there") << false << Before::nothing << false;
+}
+
+void TestPmset::acceptedChangeStays()
+{
+    QFETCH(bool, prevented);
+    QFETCH(Before, before);
+    QFETCH(bool, fileAfter);
+    const QTemporaryDir root;
+    prepare(root, before);
+    ServiceThread services(systemBus);
+    FakeSystemdManager* systemd = services.add<FakeSystemdManager>();
+    QVERIFY(systemd);
+
+    QCOMPARE(LidChange::apply(prevented, root.path(), systemConnection), std::nullopt);
+    QCOMPARE(services.run([&] { return systemd->killUnitCalls().size(); }), 1);
+    QCOMPARE(QFileInfo(LidDropIn::path(root.path())).isFile(), fileAfter);
+    if (fileAfter)
+        QVERIFY(readFile(LidDropIn::path(root.path())).contains("HandleLidSwitch=ignore\n"));
+}
+
+void TestPmset::changeNotTakenIsTakenBack_data()
+{
+    QTest::addColumn<bool>("prevented");
+    QTest::addColumn<Before>("before");
+    QTest::newRow("on, no folder") << true << Before::noFolder;
+    QTest::newRow("on, empty folder") << true << Before::nothing;
+    QTest::newRow("on, own file") << true << Before::ownFile;
+    QTest::newRow("on, foreign file") << true << Before::foreignFile;
+    QTest::newRow("on, a link") << true << Before::link;
+    QTest::newRow("off, own file") << false << Before::ownFile;
+    QTest::newRow("off, foreign file") << false << Before::foreignFile;
+    QTest::newRow("off, a link") << false << Before::link;
+    QTest::newRow("off, nothing there") << false << Before::nothing;
+}
+
+void TestPmset::changeNotTakenIsTakenBack()
+{
+    QFETCH(bool, prevented);
+    QFETCH(Before, before);
+    const QTemporaryDir root;
+    prepare(root, before);
+    const QString stateBefore = dropInState(root.path());
+    ServiceThread services(systemBus);
+    FakeSystemdManager* systemd = services.add<FakeSystemdManager>();
+    QVERIFY(systemd);
+    services.run([&] { systemd->setKillUnitRefusal(u"Access denied"_s); });
+
+    const std::optional<QString> reason = LidChange::apply(prevented, root.path(), systemConnection);
+    QCOMPARE(services.run([&] { return systemd->killUnitCalls().size(); }), 1);
+    QCOMPARE(dropInState(root.path()), stateBefore);
+    QVERIFY(reason.has_value());
+    QVERIFY2(reason->contains(u"nicht übernommen"_s) && reason->contains(u"Access denied"_s)
+            && reason->contains(u"wiederhergestellt"_s) && !reason->contains(u"geschrieben"_s)
+            && !reason->contains(u'\n'),
+        qPrintable(*reason));
+    // Nothing of the attempt is left behind, not even a temporary file.
+    if (before != Before::noFolder)
+        QCOMPARE(QDir(QFileInfo(LidDropIn::path(root.path())).path())
+                     .entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                     .filter(u".tmp"_s),
+            QStringList());
+}
+
+void TestPmset::stateThatCannotBeReadIsLeftAlone()
+{
+    // A change that could not be taken back is not begun, and logind is not asked.
+    const QTemporaryDir root = makeRoot();
+    QDir(root.path()).mkpath(u"elsewhere"_s);
+    QVERIFY(QFile::link(root.filePath(u"elsewhere"_s), root.path() + u"/etc/systemd/logind.conf.d"_s));
+    ServiceThread services(systemBus);
+    FakeSystemdManager* systemd = services.add<FakeSystemdManager>();
+    QVERIFY(systemd);
+
+    const std::optional<QString> reason = LidChange::apply(true, root.path(), systemConnection);
+    QVERIFY(reason.has_value());
+    QVERIFY2(reason->contains(u"nicht geändert"_s) && !reason->contains(u'\n'), qPrintable(*reason));
+    QCOMPARE(services.run([&] { return systemd->killUnitCalls().size(); }), 0);
+    QCOMPARE(
+        QDir(root.filePath(u"elsewhere"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestPmset)

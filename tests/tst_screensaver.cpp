@@ -89,13 +89,14 @@ void ScreenSaverTest::monitorLastsAsLongAsTheRun()
     allowAfterMinutes(0);
     c.start();
     QCOMPARE(f->platform.activities, QStringList {"caffeinate läuft"});
-    QTRY_COMPARE_WITH_TIMEOUT(f->platform.screenSaverStarts, 1, 6000);
+    QVERIFY(c.isMonitoring());
+    QTRY_COMPARE_WITH_TIMEOUT(f->platform.screenSaverStarts, 1, 15000);
     QCOMPARE(f->log().last(), "Bildschirmschoner nach 0 Min. Inaktivität gestartet.");
 
     c.stop();
     QVERIFY(f->waitForIdle());
     QVERIFY(f->platform.activities.isEmpty());
-    QTest::qWait(5200);
+    QVERIFY(!c.isMonitoring());
     QCOMPARE(f->platform.screenSaverStarts, 1);
 }
 

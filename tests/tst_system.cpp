@@ -1,4 +1,5 @@
 #include "System.h"
+#include "support/BrokenTool.h"
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <vector>
 
 #include <poll.h>
@@ -149,6 +149,9 @@ private slots:
     void quotesForDisplay_data();
     void quotesForDisplay();
 
+    void tellsWhyAToolCannotRun_data();
+    void tellsWhyAToolCannotRun();
+
     void reportsTheSleepToolsStatus_data();
     void reportsTheSleepToolsStatus();
     void failsAtOnceWithoutTheSleepTool();
@@ -271,6 +274,22 @@ void SystemTest::quotesForDisplay()
     QCOMPARE(Shell::commandLine(arguments), line);
 }
 
+void SystemTest::tellsWhyAToolCannotRun_data()
+{
+    addBrokenToolRows();
+}
+
+void SystemTest::tellsWhyAToolCannotRun()
+{
+    QFETCH(QString, breakage);
+    QFETCH(QString, reason);
+    const QTemporaryDir directory;
+    const QString tool = directory.filePath(u"libexec/kavenluft/caffeinate"_s);
+    QVERIFY(breakTool(tool, breakage));
+    QCOMPARE(InstalledTool::problem(tool), reason.arg(tool));
+    QCOMPARE(InstalledTool::problem(QStringLiteral(KAVENLUFT_FIXTURES "/fake-pmset")), std::nullopt);
+}
+
 void SystemTest::reportsTheSleepToolsStatus_data()
 {
     QTest::addColumn<QByteArray>("end");
@@ -308,7 +327,7 @@ void SystemTest::failsAtOnceWithoutTheSleepTool()
     bool called = false;
     const std::optional<QString> error
         = SystemSleep::now(directory.filePath(u"pmset"_s), [&](int) { called = true; });
-    QCOMPARE(error, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    QCOMPARE(error, directory.filePath(u"pmset"_s) + u" fehlt – die Installation ist unvollständig."_s);
     QTest::qWait(50);
     QVERIFY(!called);
 }

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <unicode/locid.h>
+
 class TimeFormatTest : public QObject {
     Q_OBJECT
 

@@ -1,13 +1,14 @@
 #include "platform/BusQuery.h"
 
+#include "platform/Logging.h"
+
 #include <QDBusArgument>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusVariant>
 
 namespace BusQuery {
 namespace {
-
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 QDBusMessage message(
     const Target& target, const QString& interface, const QString& method, const QVariantList& arguments)
@@ -18,13 +19,35 @@ QDBusMessage message(
     return message;
 }
 
+// "service path interface.Method(arguments)", for the debug log.
+QString callee(const QDBusMessage& message)
+{
+    QStringList arguments;
+    for (const QVariant& argument : message.arguments())
+        arguments << argument.toString();
+    return message.service() + u' ' + message.path() + u' ' + message.interface() + u'.' + message.member()
+        + u'(' + arguments.join(QStringLiteral(", ")) + u')';
+}
+
+bool connected(const QDBusConnection& bus, const QDBusMessage& message)
+{
+    if (bus.isConnected())
+        return true;
+    qCDebug(lcPlatform).noquote() << callee(message)
+                                  << "not sent: no bus connection:" << bus.lastError().message();
+    return false;
+}
+
 std::optional<QVariantList> reply(const QDBusConnection& bus, const QDBusMessage& message)
 {
-    if (!bus.isConnected())
+    if (!connected(bus, message))
         return std::nullopt;
     const QDBusMessage answer = bus.call(message, QDBus::Block, timeoutMs);
-    if (answer.type() != QDBusMessage::ReplyMessage)
+    if (answer.type() != QDBusMessage::ReplyMessage) {
+        qCDebug(lcPlatform).noquote()
+            << callee(message) << "failed:" << answer.errorName() << answer.errorMessage();
         return std::nullopt;
+    }
     return answer.arguments();
 }
 
@@ -41,8 +64,8 @@ std::optional<QVariant> firstResult(
 
 std::optional<QVariant> property(const QDBusConnection& bus, const Target& target, const QString& name)
 {
-    const auto results
-        = reply(bus, message(target, propertiesInterface, QStringLiteral("Get"), {target.interface, name}));
+    const auto results = reply(
+        bus, message(target, BusNames::propertiesInterface, QStringLiteral("Get"), {target.interface, name}));
     if (!results || results->isEmpty())
         return std::nullopt;
     return qvariant_cast<QDBusVariant>(results->first()).variant();
@@ -50,8 +73,8 @@ std::optional<QVariant> property(const QDBusConnection& bus, const Target& targe
 
 std::optional<QVariantMap> properties(const QDBusConnection& bus, const Target& target)
 {
-    const auto results
-        = reply(bus, message(target, propertiesInterface, QStringLiteral("GetAll"), {target.interface}));
+    const auto results = reply(
+        bus, message(target, BusNames::propertiesInterface, QStringLiteral("GetAll"), {target.interface}));
     if (!results || results->isEmpty())
         return std::nullopt;
     return qdbus_cast<QVariantMap>(results->first());
@@ -66,8 +89,9 @@ QDBusPendingCall asyncCall(
 void send(
     const QDBusConnection& bus, const Target& target, const QString& method, const QVariantList& arguments)
 {
-    if (bus.isConnected())
-        bus.send(message(target, target.interface, method, arguments));
+    const QDBusMessage call = message(target, target.interface, method, arguments);
+    if (connected(bus, call))
+        bus.send(call);
 }
 
 } // namespace BusQuery

@@ -251,9 +251,12 @@ bool ChildProcess::readOutput()
         break;
     }
 
+    QString text = m_decoder.decode(bytes);
+    if (atEnd)
+        text += m_decoder.finish();
     const QPointer<ChildProcess> alive(this);
-    if (!bytes.isEmpty())
-        emit outputReceived(QString::fromUtf8(bytes));
+    if (!text.isEmpty())
+        emit outputReceived(text);
     if (!alive)
         return false;
     if (atEnd) {

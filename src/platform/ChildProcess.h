@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utf8Decoder.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -50,8 +52,9 @@ public:
     int terminationStatus() const { return m_terminationStatus; }
 
 signals:
-    // A decoded chunk of the child's output. Output of processes that the child left behind
-    // still arrives after `finished`, until the last writer closes the pipe.
+    // A decoded chunk of the child's output; a character split between two reads comes whole
+    // in the later chunk. Output of processes that the child left behind still arrives after
+    // `finished`, until the last writer closes the pipe.
     void outputReceived(const QString& text);
     // The child has ended and been reaped; output available at that moment came before.
     void finished();
@@ -70,6 +73,7 @@ private:
     int m_outputFd = -1;
     std::unique_ptr<QSocketNotifier> m_exitNotifier;
     std::unique_ptr<QSocketNotifier> m_outputNotifier;
+    Utf8Decoder m_decoder;
     bool m_endedBySignal = false;
     int m_terminationStatus = 0;
 };

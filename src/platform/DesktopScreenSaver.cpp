@@ -1,7 +1,9 @@
 #include "platform/DesktopScreenSaver.h"
 
 #include "platform/BusQuery.h"
+#include "platform/Logging.h"
 
+#include <QDBusError>
 #include <QDBusPendingCallWatcher>
 
 #include <array>
@@ -9,10 +11,8 @@
 
 namespace {
 
-const BusQuery::Target gnomeScreenSaver {QStringLiteral("org.gnome.ScreenSaver"),
-    QStringLiteral("/org/gnome/ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver")};
-const BusQuery::Target freedesktopScreenSaver {QStringLiteral("org.freedesktop.ScreenSaver"),
-    QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver")};
+using BusNames::freedesktopScreenSaver;
+using BusNames::gnomeScreenSaver;
 
 // GNOME first: its freedesktop name only proxies inhibitions and cannot start anything.
 const std::array screenSavers {gnomeScreenSaver, freedesktopScreenSaver};
@@ -38,14 +38,20 @@ bool DesktopScreenSaver::isRunning() const
 
 void DesktopScreenSaver::start()
 {
-    if (!sessionBus.isConnected())
+    if (!sessionBus.isConnected()) {
+        qCDebug(lcPlatform) << "no screen saver started: no session bus";
         return;
+    }
     auto* watcher
         = new QDBusPendingCallWatcher(BusQuery::asyncCall(sessionBus, gnomeScreenSaver, setActive, {true}));
     QObject::connect(
         watcher, &QDBusPendingCallWatcher::finished, [bus = sessionBus](QDBusPendingCallWatcher* finished) {
-            if (finished->isError())
+            if (finished->isError()) {
+                qCDebug(lcPlatform).noquote()
+                    << gnomeScreenSaver.service << "SetActive failed:" << finished->error().name()
+                    << finished->error().message();
                 BusQuery::send(bus, freedesktopScreenSaver, setActive, {true});
+            }
             finished->deleteLater();
         });
 }

@@ -1,6 +1,7 @@
 #include "platform/IdleTime.h"
 
 #include "platform/BusQuery.h"
+#include "platform/Logging.h"
 
 #include <QGuiApplication>
 
@@ -14,10 +15,8 @@
 
 namespace {
 
-const BusQuery::Target mutterIdleMonitor {QStringLiteral("org.gnome.Mutter.IdleMonitor"),
-    QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), QStringLiteral("org.gnome.Mutter.IdleMonitor")};
-const BusQuery::Target freedesktopScreenSaver {QStringLiteral("org.freedesktop.ScreenSaver"),
-    QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver")};
+using BusNames::freedesktopScreenSaver;
+using BusNames::mutterIdleMonitor;
 
 double fromMilliseconds(qulonglong milliseconds)
 {
@@ -34,11 +33,15 @@ std::optional<double> x11IdleSeconds()
     Display* display = x11 ? x11->display() : nullptr;
     int eventBase = 0;
     int errorBase = 0;
-    if (!display || !XScreenSaverQueryExtension(display, &eventBase, &errorBase))
+    if (!display || !XScreenSaverQueryExtension(display, &eventBase, &errorBase)) {
+        qCDebug(lcPlatform) << "no idle time from X11: the server has no screen-saver extension";
         return std::nullopt;
+    }
     const std::unique_ptr<XScreenSaverInfo, int (*)(void*)> info(XScreenSaverAllocInfo(), XFree);
-    if (!info || !XScreenSaverQueryInfo(display, DefaultRootWindow(display), info.get()))
+    if (!info || !XScreenSaverQueryInfo(display, DefaultRootWindow(display), info.get())) {
+        qCDebug(lcPlatform) << "no idle time from X11: the screen-saver query failed";
         return std::nullopt;
+    }
     return fromMilliseconds(info->idle);
 }
 
@@ -48,8 +51,12 @@ std::optional<double> busIdleSeconds(
     const auto milliseconds = BusQuery::firstResult(bus, target, method);
     bool isNumber = false;
     const qulonglong value = milliseconds ? milliseconds->toULongLong(&isNumber) : 0;
-    if (!isNumber)
+    if (!isNumber) {
+        if (milliseconds)
+            qCDebug(lcPlatform).noquote()
+                << target.service << method << "answered no number:" << *milliseconds;
         return std::nullopt;
+    }
     return fromMilliseconds(value);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/LidState.h"
 
 #include "platform/BusQuery.h"
+#include "platform/Logging.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +12,8 @@
 
 namespace {
 
-const BusQuery::Target logind {QStringLiteral("org.freedesktop.login1"),
-    QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager")};
-const BusQuery::Target upower {QStringLiteral("org.freedesktop.UPower"),
-    QStringLiteral("/org/freedesktop/UPower"), QStringLiteral("org.freedesktop.UPower")};
+using BusNames::logind;
+using BusNames::upower;
 
 const QStringList lidSwitchProperties {QStringLiteral("HandleLidSwitch"),
     QStringLiteral("HandleLidSwitchExternalPower"), QStringLiteral("HandleLidSwitchDocked")};
@@ -69,7 +68,12 @@ bool LidState::kernelHasLid() const
 
     const QDir inputs(sysRoot + QStringLiteral("/class/input"));
     const QStringList devices = inputs.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    return std::any_of(devices.cbegin(), devices.cend(), [&](const QString& device) {
+    const bool found = std::any_of(devices.cbegin(), devices.cend(), [&](const QString& device) {
         return reportsLidSwitch(inputs.filePath(device + QStringLiteral("/capabilities/sw")));
     });
+    if (!found)
+        qCDebug(lcPlatform).noquote()
+            << "no lid: nothing in" << acpiLids.path() << "and none of the" << devices.size()
+            << "input devices in" << inputs.path() << "has a lid switch";
+    return found;
 }

@@ -1,7 +1,7 @@
 #include "platform/LinuxPlatform.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QDir>
 
 namespace {
 
@@ -23,6 +23,8 @@ QString toolName(Platform::Tool tool)
 LinuxPlatform::LinuxPlatform(QObject* parent)
     : Platform(parent)
     , m_settings(QStringLiteral("Kavenluft"), QStringLiteral("Kavenluft"))
+    , m_toolsFolder(QDir::cleanPath(
+          QCoreApplication::applicationDirPath() + QStringLiteral("/" KAVENLUFT_TOOLS_FROM_BINDIR)))
 {
     connect(&m_sleepWatcher, &SleepWatcher::willSleep, this, &Platform::willSleep);
 }
@@ -42,14 +44,12 @@ void LinuxPlatform::store(const QString& key, const QByteArray& data)
     m_settings.setValue(key, data);
 }
 
+// Only the app's own libexec folder, never PATH: other packages have programs of these names.
 QString LinuxPlatform::toolPath(Tool tool) const
 {
     if (tool == Tool::pkexec)
         return QStringLiteral("/usr/bin/pkexec");
-    const QString besideApp = QCoreApplication::applicationDirPath() + u'/' + toolName(tool);
-    if (QFileInfo(besideApp).isExecutable())
-        return besideApp;
-    return QStringLiteral(KAVENLUFT_LIBEXECDIR) + u'/' + toolName(tool);
+    return m_toolsFolder + u'/' + toolName(tool);
 }
 
 void LinuxPlatform::beep()

@@ -8,8 +8,9 @@
 
 #include <QSettings>
 
-// The real operating system: the app's QSettings, the tools beside the app binary (build tree)
-// or in the installed libexec folder, logind and the desktop's services.
+// The real operating system: the app's QSettings, the tools in the app's own libexec folder
+// (found from the app binary, in the build tree as once installed), logind and the desktop's
+// services.
 class LinuxPlatform : public Platform {
     Q_OBJECT
 
@@ -31,6 +32,7 @@ public:
 
 private:
     QSettings m_settings;
+    const QString m_toolsFolder;
     LidState m_lid;
     IdleTime m_idleTime;
     DesktopScreenSaver m_screenSaver;

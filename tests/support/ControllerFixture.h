@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrokenTool.h"
 #include "CaffeinateController.h"
 #include "FakePlatform.h"
 
@@ -25,7 +26,7 @@ inline QStringList texts(EventLog* log)
 }
 
 inline const QString lidOff = QStringLiteral("Ruhezustand wieder erlaubt.");
-inline const QString lidOn = QStringLiteral("»Auch zugeklappt wach« hält den Mac weiter wach.");
+inline const QString lidOn = QStringLiteral("»Auch zugeklappt wach« hält den Rechner weiter wach.");
 
 // A controller on a fake platform whose tools are the fixtures; made on first use, so a test
 // can prepare the platform first. The fake power tool notes its calls in a scratch file.
@@ -33,10 +34,10 @@ class ControllerFixture {
 public:
     ControllerFixture()
     {
-        platform.tools[Platform::Tool::pmset] = fixture("fake-pmset");
+        platform.tools[Platform::Tool::pmset] = installFakePowerTool();
         platform.tools[Platform::Tool::pkexec] = fixture("pkexec");
         for (const char* name : {"KAVENLUFT_FAKE_STATUS", "KAVENLUFT_FAKE_END",
-                 "KAVENLUFT_FAKE_PKEXEC_STATUS", "KAVENLUFT_FAKE_PKEXEC_ERROR"})
+                 "KAVENLUFT_FAKE_PKEXEC_STATUS", "KAVENLUFT_FAKE_PKEXEC_ERROR", "KAVENLUFT_FAKE_READY"})
             qunsetenv(name);
         qputenv("KAVENLUFT_FAKE_PMSET_CALLS", callsFile("pmset").toLocal8Bit());
         qputenv("KAVENLUFT_FAKE_PKEXEC_CALLS", callsFile("pkexec").toLocal8Bit());
@@ -58,6 +59,13 @@ public:
     }
 
     void useTool(const char* name) { platform.tools[Platform::Tool::caffeinate] = fixture(name); }
+
+    // A tool path in the scratch folder, left broken as `breakage` says (see breakTool).
+    QString brokenTool(const QString& name, const QString& breakage)
+    {
+        const QString path = scratch.filePath(QStringLiteral("broken/") + name);
+        return breakTool(path, breakage) ? path : QString();
+    }
 
     bool waitForIdle(int timeout = 5000)
     {
@@ -83,6 +91,19 @@ public:
     QTemporaryDir scratch;
 
 private:
+    // The fake power tool where the real one lies, with one link for each lid direction.
+    QString installFakePowerTool() const
+    {
+        const QString folder = scratch.filePath(QStringLiteral("libexec/kavenluft"));
+        for (const QString& path :
+            {folder + QStringLiteral("/pmset"), folder + QStringLiteral("/stay-awake/pmset"),
+                folder + QStringLiteral("/allow-sleep/pmset")}) {
+            QDir().mkpath(QFileInfo(path).path());
+            QFile::link(fixture("fake-pmset"), path);
+        }
+        return folder + QStringLiteral("/pmset");
+    }
+
     QString callsFile(const char* tool) const
     {
         return scratch.filePath(QLatin1String(tool) + QStringLiteral("-calls"));

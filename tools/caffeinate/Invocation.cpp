@@ -16,7 +16,7 @@ bool isDecimal(const QString& text)
 
 namespace InvocationParser {
 
-std::variant<Invocation, QString> parse(const QStringList& arguments)
+std::variant<Invocation, UsageRequest, QString> parse(const QStringList& arguments)
 {
     Invocation invocation;
     int index = 0;
@@ -26,10 +26,14 @@ std::variant<Invocation, QString> parse(const QStringList& arguments)
             ++index;
             break;
         }
+        if (argument == u"--help")
+            return UsageRequest {};
         if (argument.size() < 2 || !argument.startsWith(u'-'))
             break;
         for (int position = 1; position < argument.size(); ++position) {
             const QChar letter = argument[position];
+            if (letter == u'h')
+                return UsageRequest {};
             if (flagLetters.contains(letter)) {
                 invocation.flags.insert(letter);
                 continue;
@@ -62,6 +66,12 @@ std::variant<Invocation, QString> parse(const QStringList& arguments)
     }
     invocation.utility = arguments.mid(index);
     return invocation;
+}
+
+QString usage()
+{
+    return QStringLiteral(
+        "Aufruf: caffeinate [-dimsu] [-t Sekunden] [-w Prozess-ID] [Programm [Argumente …]]");
 }
 
 } // namespace InvocationParser

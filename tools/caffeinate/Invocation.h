@@ -21,11 +21,19 @@ struct Invocation {
     bool holds(QChar flag) const { return flags.contains(flag) || (flag == u'i' && flags.isEmpty()); }
 };
 
+// -h or --help among the options: the usage is wanted, nothing else.
+struct UsageRequest {
+    bool operator==(const UsageRequest&) const = default;
+};
+
 namespace InvocationParser {
 
 // Reads `[-dimsu] [-t seconds] [-w pid] [utility [arguments…]]`; options end at the
-// first argument that is not one (or after "--"). Gives the invocation or a one-line
-// message for the user.
-std::variant<Invocation, QString> parse(const QStringList& arguments);
+// first argument that is not one (or after "--"). Gives the invocation, the request for the
+// usage, or a one-line message for the user.
+std::variant<Invocation, UsageRequest, QString> parse(const QStringList& arguments);
+
+// The usage line, in the user's language.
+QString usage();
 
 } // namespace InvocationParser

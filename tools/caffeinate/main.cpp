@@ -7,8 +7,9 @@
 //   - on SIGTERM, SIGINT or SIGHUP: passes the signal on to the utility, gives back its
 //     locks and dies by that same signal;
 //   - never after its parent: the parent's death sends it SIGTERM.
-// Bad arguments end it at once with status 64 and one line on standard error; a utility
-// that cannot be started gives status 127.
+// Bad arguments end it at once with status 64 and one line on standard error; -h or --help
+// prints the usage on standard output and ends with 0; a utility that cannot be started gives
+// status 127.
 
 #include "BootClockTimer.h"
 #include "Invocation.h"
@@ -22,6 +23,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -41,6 +43,10 @@ int main(int argc, char* argv[])
     if (const auto* message = std::get_if<QString>(&parsed)) {
         ToolOutput::printLine(*message);
         return badArgumentsStatus;
+    }
+    if (std::holds_alternative<UsageRequest>(parsed)) {
+        std::printf("%s\n", qUtf8Printable(InvocationParser::usage()));
+        return 0;
     }
     const Invocation invocation = std::get<Invocation>(parsed);
 

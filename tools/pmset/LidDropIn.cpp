@@ -1,6 +1,5 @@
 #include "LidDropIn.h"
 
-#include <QByteArray>
 #include <QList>
 
 #include <cerrno>
@@ -41,17 +40,17 @@ struct Fd {
     }
 };
 
-// Opens the drop-in folder one component at a time without following a symbolic link,
-// creating only its last component when it is missing.
-std::optional<int> openDropInDirectory(
-    const QString& rootDir, bool create, QString* error, bool* missing = nullptr)
+// Opens the first `depth` components of the drop-in folder one at a time without following a
+// symbolic link, creating only the last of them when asked and missing.
+std::optional<int> openComponents(
+    const QString& rootDir, qsizetype depth, bool create, QString* error, bool* missing = nullptr)
 {
     int current = ::open(QByteArray(rootDir.toLocal8Bit()).constData(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
     if (current < 0) {
         *error = failure("Wurzelordner");
         return std::nullopt;
     }
-    const QList<QByteArray> components = QByteArray(LidDropIn::directory).split('/');
+    const QList<QByteArray> components = QByteArray(LidDropIn::directory).split('/').first(depth);
     for (qsizetype index = 0; index < components.size(); ++index) {
         const QByteArray& component = components[index];
         const bool last = index == components.size() - 1;
@@ -78,6 +77,14 @@ std::optional<int> openDropInDirectory(
     return current;
 }
 
+constexpr qsizetype directoryDepth = 3; // etc, systemd, logind.conf.d
+
+std::optional<int> openDropInDirectory(
+    const QString& rootDir, bool create, QString* error, bool* missing = nullptr)
+{
+    return openComponents(rootDir, directoryDepth, create, error, missing);
+}
+
 bool writeAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
@@ -90,6 +97,94 @@ bool writeAll(int fd, const char* data, size_t size)
         size -= static_cast<size_t>(written);
     }
     return true;
+}
+
+bool readAll(int fd, QByteArray* data)
+{
+    char block[4096];
+    for (;;) {
+        const ssize_t count = ::read(fd, block, sizeof block);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        if (count == 0)
+            return true;
+        data->append(block, count);
+    }
+}
+
+// Gives the temporary name its owner and lets it replace the final name in one step.
+std::optional<QString> commit(int directoryFd, const LidDropIn::Snapshot* owner)
+{
+    if (owner
+        && ::fchownat(directoryFd, temporaryName, owner->owner, owner->group, AT_SYMLINK_NOFOLLOW) != 0) {
+        const QString reason = failure(temporaryName);
+        ::unlinkat(directoryFd, temporaryName, 0);
+        return reason;
+    }
+    // rename replaces whatever has the final name, a link included, without following it.
+    if (::renameat(directoryFd, temporaryName, directoryFd, LidDropIn::fileName) != 0) {
+        const QString reason = failure(LidDropIn::fileName);
+        ::unlinkat(directoryFd, temporaryName, 0);
+        return reason;
+    }
+    ::fsync(directoryFd);
+    return std::nullopt;
+}
+
+// Writes the bytes under the final name atomically, creating the drop-in folder if needed.
+std::optional<QString> writeFile(
+    const QString& rootDir, const QByteArray& bytes, mode_t mode, const LidDropIn::Snapshot* owner)
+{
+    QString error;
+    const std::optional<int> directoryFd = openDropInDirectory(rootDir, true, &error);
+    if (!directoryFd)
+        return error;
+    const Fd directoryHandle(*directoryFd);
+
+    // A temporary file left by an interrupted run is ours; never write through a link.
+    ::unlinkat(directoryHandle.value, temporaryName, 0);
+    const Fd file(::openat(
+        directoryHandle.value, temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.value < 0)
+        return failure(temporaryName);
+    const bool written = ::fchmod(file.value, mode) == 0
+        && writeAll(file.value, bytes.constData(), size_t(bytes.size())) && ::fsync(file.value) == 0;
+    if (!written) {
+        const QString reason = failure(temporaryName);
+        ::unlinkat(directoryHandle.value, temporaryName, 0);
+        return reason;
+    }
+    return commit(directoryHandle.value, owner);
+}
+
+std::optional<QString> writeLink(const QString& rootDir, const LidDropIn::Snapshot& before)
+{
+    QString error;
+    const std::optional<int> directoryFd = openDropInDirectory(rootDir, true, &error);
+    if (!directoryFd)
+        return error;
+    const Fd directoryHandle(*directoryFd);
+    ::unlinkat(directoryHandle.value, temporaryName, 0);
+    if (::symlinkat(before.data.constData(), directoryHandle.value, temporaryName) != 0)
+        return failure(temporaryName);
+    return commit(directoryHandle.value, &before);
+}
+
+// Takes away the drop-in folder again, but only while it is empty.
+std::optional<QString> removeEmptyDirectory(const QString& rootDir)
+{
+    QString error;
+    bool missing = false;
+    const std::optional<int> parentFd = openComponents(rootDir, directoryDepth - 1, false, &error, &missing);
+    if (!parentFd)
+        return missing ? std::nullopt : std::optional(error);
+    const Fd parent(*parentFd);
+    const QByteArray name = QByteArray(LidDropIn::directory).split('/').last();
+    if (::unlinkat(parent.value, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        return failure(LidDropIn::directory);
+    return std::nullopt;
 }
 
 } // namespace
@@ -106,33 +201,7 @@ QString path(const QString& rootDir)
 
 std::optional<QString> write(const QString& rootDir)
 {
-    QString error;
-    const std::optional<int> directoryFd = openDropInDirectory(rootDir, true, &error);
-    if (!directoryFd)
-        return error;
-    const Fd directoryHandle(*directoryFd);
-
-    // A temporary file left by an interrupted run is ours; never write through a link.
-    ::unlinkat(directoryHandle.value, temporaryName, 0);
-    const Fd file(::openat(
-        directoryHandle.value, temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (file.value < 0)
-        return failure(temporaryName);
-    const bool written = ::fchmod(file.value, 0644) == 0
-        && writeAll(file.value, contents, sizeof contents - 1) && ::fsync(file.value) == 0;
-    if (!written) {
-        const QString reason = failure(temporaryName);
-        ::unlinkat(directoryHandle.value, temporaryName, 0);
-        return reason;
-    }
-    // rename replaces whatever has the final name, a link included, without following it.
-    if (::renameat(directoryHandle.value, temporaryName, directoryHandle.value, fileName) != 0) {
-        const QString reason = failure(fileName);
-        ::unlinkat(directoryHandle.value, temporaryName, 0);
-        return reason;
-    }
-    ::fsync(directoryHandle.value);
-    return std::nullopt;
+    return writeFile(rootDir, QByteArray(contents), 0644, nullptr);
 }
 
 std::optional<QString> remove(const QString& rootDir)
@@ -147,6 +216,64 @@ std::optional<QString> remove(const QString& rootDir)
         return failure(fileName);
     ::fsync(directoryHandle.value);
     return std::nullopt;
+}
+
+std::variant<Snapshot, QString> snapshot(const QString& rootDir)
+{
+    Snapshot before;
+    QString error;
+    bool missing = false;
+    const std::optional<int> directoryFd = openDropInDirectory(rootDir, false, &error, &missing);
+    if (!directoryFd) {
+        if (missing)
+            return before;
+        return error;
+    }
+    const Fd directoryHandle(*directoryFd);
+    before.directoryExisted = true;
+
+    struct stat status { };
+    if (::fstatat(directoryHandle.value, fileName, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? std::variant<Snapshot, QString>(before) : failure(fileName);
+    before.mode = status.st_mode & 07777;
+    before.owner = status.st_uid;
+    before.group = status.st_gid;
+    if (S_ISLNK(status.st_mode)) {
+        before.kind = Snapshot::Kind::link;
+        before.data.resize(qsizetype(status.st_size) + 1);
+        const ssize_t length
+            = ::readlinkat(directoryHandle.value, fileName, before.data.data(), size_t(before.data.size()));
+        if (length >= before.data.size())
+            errno = ENAMETOOLONG; // the link changed while it was read
+        if (length < 0 || length >= before.data.size())
+            return failure(fileName);
+        before.data.truncate(length);
+        return before;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        errno = EINVAL;
+        return failure(fileName);
+    }
+    before.kind = Snapshot::Kind::file;
+    const Fd file(::openat(directoryHandle.value, fileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (file.value < 0 || !readAll(file.value, &before.data))
+        return failure(fileName);
+    return before;
+}
+
+std::optional<QString> restore(const QString& rootDir, const Snapshot& before)
+{
+    switch (before.kind) {
+    case Snapshot::Kind::file:
+        return writeFile(rootDir, before.data, before.mode, &before);
+    case Snapshot::Kind::link:
+        return writeLink(rootDir, before);
+    case Snapshot::Kind::absent:
+        break;
+    }
+    if (const std::optional<QString> error = remove(rootDir))
+        return error;
+    return before.directoryExisted ? std::nullopt : removeEmptyDirectory(rootDir);
 }
 
 } // namespace LidDropIn

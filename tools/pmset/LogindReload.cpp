@@ -11,15 +11,12 @@ namespace LogindReload {
 std::optional<QString> request(const QDBusConnection& systemBus)
 {
     if (!systemBus.isConnected())
-        return QStringLiteral("Einstellung geschrieben, aber kein Systembus zum Neuladen (%1)")
-            .arg(systemBus.lastError().message());
-    const QDBusMessage reply = systemBus.call(ToolDBus::methodCall(QStringLiteral("org.freedesktop.systemd1"),
-        QStringLiteral("/org/freedesktop/systemd1"), QStringLiteral("org.freedesktop.systemd1.Manager"),
-        QStringLiteral("KillUnit"),
-        {QStringLiteral("systemd-logind.service"), QStringLiteral("main"), int(SIGHUP)}));
+        return QStringLiteral("kein Systembus zum Neuladen: %1").arg(systemBus.lastError().message());
+    const QDBusMessage reply
+        = systemBus.call(ToolDBus::methodCall(BusNames::systemd, QStringLiteral("KillUnit"),
+            {QStringLiteral("systemd-logind.service"), QStringLiteral("main"), int(SIGHUP)}));
     if (reply.type() == QDBusMessage::ErrorMessage)
-        return QStringLiteral("Einstellung geschrieben, aber logind liest sie nicht neu: %1")
-            .arg(reply.errorMessage());
+        return QStringLiteral("logind liest sie nicht neu: %1").arg(reply.errorMessage());
     return std::nullopt;
 }
 

@@ -1,13 +1,14 @@
-// pmset sleepnow              asks logind to suspend now (Suspend, not interactive)
-// pmset -a disablesleep 1|0   as root: writes or removes our logind drop-in that makes
-//                             the lid switch do nothing, then has logind re-read it
+// pmset sleepnow                           asks logind to suspend now (Suspend, not interactive)
+// stay-awake/pmset -a disablesleep 1       as root: writes our logind drop-in that makes the
+//                                          lid switch do nothing, then has logind re-read it
+// allow-sleep/pmset -a disablesleep 0      as root: removes it again, then the same
 //
-// Status 0 on success; 1 with a one-line reason on standard error when the request fails;
-// 64 for any other command line (nothing is touched then). 126 and 127 stay free for
-// pkexec's own "dismissed" and "not authorised".
+// Status 0 on success; 1 with a one-line reason on standard error when the request fails
+// (a lid change that logind did not take is taken back first); 64 for any other command line
+// or a command that the path it was started by does not stand for (nothing is touched then).
+// 126 and 127 stay free for pkexec's own "dismissed" and "not authorised".
 
-#include "LidDropIn.h"
-#include "LogindReload.h"
+#include "LidChange.h"
 #include "PowerCommand.h"
 #include "ToolOutput.h"
 
@@ -37,9 +38,8 @@ int sleepNow()
     const QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return fail(QStringLiteral("kein Systembus (%1)").arg(bus.lastError().message()));
-    const QDBusMessage reply = bus.call(ToolDBus::methodCall(QStringLiteral("org.freedesktop.login1"),
-        QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
-        QStringLiteral("Suspend"), {false}));
+    const QDBusMessage reply
+        = bus.call(ToolDBus::methodCall(BusNames::logind, QStringLiteral("Suspend"), {false}));
     if (reply.type() == QDBusMessage::ErrorMessage)
         return fail(QStringLiteral("Ruhezustand abgelehnt: %1").arg(reply.errorMessage()));
     return 0;
@@ -47,16 +47,8 @@ int sleepNow()
 
 int changeLidSleep(bool prevented)
 {
-    const std::optional<QString> error
-        = prevented ? LidDropIn::write(QStringLiteral("/")) : LidDropIn::remove(QStringLiteral("/"));
-    if (error)
-        return fail(
-            QStringLiteral("%1 %2: %3")
-                .arg(LidDropIn::path(QStringLiteral("/")),
-                    prevented ? QStringLiteral("nicht geschrieben") : QStringLiteral("nicht entfernt"),
-                    *error));
-    if (const std::optional<QString> reason
-        = LogindReload::request(QDBusConnection::connectToBus(systemBusAddress, QStringLiteral("pmset"))))
+    if (const std::optional<QString> reason = LidChange::apply(prevented, QStringLiteral("/"),
+            QDBusConnection::connectToBus(systemBusAddress, QStringLiteral("pmset"))))
         return fail(*reason);
     return 0;
 }
@@ -70,6 +62,16 @@ int main(int argc, char* argv[])
     if (!command) {
         ToolOutput::printLine(
             QStringLiteral("pmset: erlaubt sind nur »pmset sleepnow« und »pmset -a disablesleep 1|0«"));
+        return badArgumentsStatus;
+    }
+    // The prompt the user answered named one direction: the other is refused.
+    const std::string_view startedBy = argc > 0 ? std::string_view(argv[0]) : std::string_view();
+    const PowerCommand allowed = PowerCommandParser::allowedFor(startedBy);
+    if (*command != allowed) {
+        ToolOutput::printLine(QStringLiteral("pmset: %1 erlaubt nur »%2«")
+                                  .arg(QString::fromLocal8Bit(startedBy.data(), qsizetype(startedBy.size())),
+                                      QLatin1String(PowerCommandParser::commandLine(allowed).data(),
+                                          qsizetype(PowerCommandParser::commandLine(allowed).size()))));
         return badArgumentsStatus;
     }
     if (*command == PowerCommand::sleepNow) {
