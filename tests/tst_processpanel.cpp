@@ -6,7 +6,9 @@
 #include "ServiceThread.h"
 #include "System.h"
 
+#include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 
@@ -59,6 +61,7 @@ private slots:
     void modesKeepBothTexts();
     void typedPidSelectsOnlyTheExactRow();
     void rowSelectsItsProcess();
+    void iconsWhereThereAreAny();
     void statusOfAnyText_data();
     void statusOfAnyText();
     void followsLaunchesAndEndsOnlyWhileShown();
@@ -196,6 +199,34 @@ void ProcessPanelTest::rowSelectsItsProcess()
     QVERIFY(!panel.window.find(u"app-%1"_s.arg(second.pid()))->property("isSelected").toBool());
     QCOMPARE(panel.window.find("pidField")->property("text").toString(), QString::number(first.pid()));
     QCOMPARE(panel.status(), u"sleep"_s);
+}
+
+// A row leaves the icon out when neither the theme nor the file has it.
+void ProcessPanelTest::iconsWhereThereAreAny()
+{
+    QTemporaryDir folder;
+    const QString iconFile = folder.filePath(u"icon.png"_s);
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(iconFile));
+    FakeRunningApplications source;
+    source.running = {{11, u"Datei"_s, iconFile}, {12, u"Fehlt"_s, folder.filePath(u"missing.png"_s)},
+        {13, u"Unbekannt"_s, u"kavenluft-no-such-icon"_s}, {14, u"Ohne"_s, QString()}};
+    Panel panel(&source);
+    QVERIFY(panel.loaded);
+    panel.change([](CaffeinateOptions& options) { options.waitEnabled = true; });
+    QTRY_COMPARE(panel.rows().size(), 4);
+    QVERIFY(panel.laidOut());
+    const auto icon = [&](qint32 pid) {
+        return QmlWindow::findAll(panel.window.find(u"app-%1"_s.arg(pid)), u"appIcon"_s).value(0);
+    };
+    QVERIFY(icon(11)->isVisible());
+    QCOMPARE(icon(11)->size(), QSizeF(20, 20));
+    const QImage shown = panel.window.window.grabWindow();
+    const QPointF centre = icon(11)->mapToScene({10, 10});
+    QCOMPARE(shown.pixelColor(centre.toPoint()), QColor(Qt::red));
+    for (const qint32 pid : {12, 13, 14})
+        QVERIFY(!icon(pid)->isVisible());
 }
 
 void ProcessPanelTest::statusOfAnyText_data()

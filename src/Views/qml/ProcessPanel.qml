@@ -90,6 +90,7 @@ ColumnLayout {
                         spacing: 10
 
                         ApplicationIcon {
+                            objectName: "appIcon"
                             name: row.iconName
                             visible: isAvailable
                             Layout.preferredWidth: 20
