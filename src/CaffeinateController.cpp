@@ -53,8 +53,8 @@ CaffeinateController::CaffeinateController(Platform& platform, QObject* parent)
         if (!m_melatoninSession)
             return;
         disarmMelatonin();
-        m_log.append(
-            LogEntry::Kind::info, QStringLiteral("Mac ist schon vorher eingeschlafen – Melatonin beendet."));
+        m_log.append(LogEntry::Kind::info,
+            QStringLiteral("Rechner ist schon vorher eingeschlafen – Melatonin beendet."));
     });
     for (const auto changed : {&CaffeinateController::melatoninChanged, &CaffeinateController::sessionChanged,
              &CaffeinateController::staysAwakeClosedChanged})

@@ -93,17 +93,17 @@ void CaffeinateController::reportLidChange(bool to)
 {
     refreshLid();
     if (m_staysAwakeClosed != to) {
-        m_log.append(
-            LogEntry::Kind::error, QStringLiteral("Zugeklappt: macOS hat die Einstellung nicht übernommen."));
+        m_log.append(LogEntry::Kind::error,
+            QStringLiteral("Zugeklappt: Das System hat die Einstellung nicht übernommen."));
     } else if (to) {
         m_log.append(LogEntry::Kind::success,
-            QStringLiteral("Der Mac bleibt wach, auch zugeklappt – bis du es wieder ausschaltest."));
+            QStringLiteral("Der Rechner bleibt wach, auch zugeklappt – bis du es wieder ausschaltest."));
         if (m_melatoninSession) {
             disarmMelatonin();
             m_log.append(LogEntry::Kind::info, QStringLiteral("Melatonin abgebrochen."));
         }
     } else {
-        m_log.append(LogEntry::Kind::success, QStringLiteral("Zugeklappt schläft der Mac wieder ein."));
+        m_log.append(LogEntry::Kind::success, QStringLiteral("Zugeklappt schläft der Rechner wieder ein."));
     }
     // The switch was read just above; the main thread has not let anything change it since.
     setChangingLid(false);

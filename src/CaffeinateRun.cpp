@@ -176,7 +176,7 @@ CaffeinateController::Ending CaffeinateController::ending(const ChildProcess& pr
 QString CaffeinateController::lidNote()
 {
     refreshLid();
-    return m_staysAwakeClosed ? QStringLiteral("»Auch zugeklappt wach« hält den Mac weiter wach.")
+    return m_staysAwakeClosed ? QStringLiteral("»Auch zugeklappt wach« hält den Rechner weiter wach.")
                               : QStringLiteral("Ruhezustand wieder erlaubt.");
 }
 

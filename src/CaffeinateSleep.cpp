@@ -22,7 +22,7 @@ void CaffeinateController::sleepNow()
             if (!controller || status == 0)
                 return;
             controller->m_log.append(LogEntry::Kind::error,
-                QStringLiteral("%1 endete mit Status %2 – der Mac ist wach geblieben.")
+                QStringLiteral("%1 endete mit Status %2 – der Rechner ist wach geblieben.")
                     .arg(command)
                     .arg(status));
         });
@@ -41,7 +41,7 @@ void CaffeinateController::sleepAfterRun()
         return;
     }
     m_log.append(
-        LogEntry::Kind::info, QStringLiteral("Danach schlafen: Der Mac geht jetzt in den Ruhezustand."));
+        LogEntry::Kind::info, QStringLiteral("Danach schlafen: Der Rechner geht jetzt in den Ruhezustand."));
     sleepNow();
 }
 
@@ -117,12 +117,12 @@ void CaffeinateController::melatoninExpired()
 {
     if (!m_session) {
         m_log.append(LogEntry::Kind::info,
-            QStringLiteral("Melatonin: Zeit abgelaufen – der Mac geht in den Ruhezustand."));
+            QStringLiteral("Melatonin: Zeit abgelaufen – der Rechner geht in den Ruhezustand."));
         sleepNow();
     } else if (!m_session->command) {
         m_log.append(LogEntry::Kind::info,
             QStringLiteral(
-                "Melatonin: Zeit abgelaufen – caffeinate wird gestoppt, dann schläft der Mac ein."));
+                "Melatonin: Zeit abgelaufen – caffeinate wird gestoppt, dann schläft der Rechner ein."));
         stop();
         QTimer::singleShot(sleepAfterStopMSecs, this, [this] { sleepNow(); });
     } else {

@@ -288,12 +288,12 @@ void ControllerTest::sleepAfterRun_data()
     QTest::addColumn<QByteArray>("pmsetStatus");
     QTest::addColumn<QStringList>("afterTheEnd");
     QTest::newRow("sleeps") << MelatoninMode::afterCaffeinate << false << QByteArray("0")
-                            << QStringList {"Danach schlafen: Der Mac geht jetzt in den Ruhezustand.",
+                            << QStringList {"Danach schlafen: Der Rechner geht jetzt in den Ruhezustand.",
                                    "$ pmset sleepnow"};
     QTest::newRow("refused by the power tool")
         << MelatoninMode::afterCaffeinate << false << QByteArray("1")
-        << QStringList {"Danach schlafen: Der Mac geht jetzt in den Ruhezustand.", "$ pmset sleepnow",
-               "pmset sleepnow endete mit Status 1 – der Mac ist wach geblieben."};
+        << QStringList {"Danach schlafen: Der Rechner geht jetzt in den Ruhezustand.", "$ pmset sleepnow",
+               "pmset sleepnow endete mit Status 1 – der Rechner ist wach geblieben."};
     QTest::newRow("lid switch on") << MelatoninMode::afterCaffeinate << true << QByteArray("0")
                                    << QStringList {
                                           "Danach schlafen geht nicht: »Auch zugeklappt wach« ist an."};

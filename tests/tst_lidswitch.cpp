@@ -90,7 +90,7 @@ void LidSwitchTest::turnOnWhenTheValueFollowsLate()
     QTimer::singleShot(1000, [this] { f->setSleepDisabled(true); });
     QTRY_VERIFY_WITH_TIMEOUT(!c.isChangingLid(), 4000);
     QCOMPARE(f->log().mid(1),
-        QStringList {"Der Mac bleibt wach, auch zugeklappt – bis du es wieder ausschaltest."});
+        QStringList {"Der Rechner bleibt wach, auch zugeklappt – bis du es wieder ausschaltest."});
     QCOMPARE(f->lastKind(), Kind::success);
     QVERIFY(c.staysAwakeClosed());
     QCOMPARE(changing.count(), 2);
@@ -99,7 +99,7 @@ void LidSwitchTest::turnOnWhenTheValueFollowsLate()
     c.setStaysAwakeClosed(false);
     f->setSleepDisabled(false);
     QTRY_VERIFY(!c.isChangingLid());
-    QCOMPARE(f->log().last(), "Zugeklappt schläft der Mac wieder ein.");
+    QCOMPARE(f->log().last(), "Zugeklappt schläft der Rechner wieder ein.");
 }
 
 void LidSwitchTest::valueThatNeverFollows()
@@ -110,7 +110,7 @@ void LidSwitchTest::valueThatNeverFollows()
     c.setStaysAwakeClosed(true);
     QTRY_VERIFY_WITH_TIMEOUT(!c.isChangingLid(), 5000);
     QVERIFY(elapsed.elapsed() >= 2900);
-    QCOMPARE(f->log().last(), "Zugeklappt: macOS hat die Einstellung nicht übernommen.");
+    QCOMPARE(f->log().last(), "Zugeklappt: Das System hat die Einstellung nicht übernommen.");
     QCOMPARE(f->lastKind(), Kind::error);
     QVERIFY(!c.staysAwakeClosed());
 }
@@ -199,7 +199,7 @@ void LidSwitchTest::turningOnEndsTheSleepTimer()
     f->setSleepDisabled(true);
     QTRY_VERIFY(!c.isChangingLid());
     QCOMPARE(f->log().mid(2),
-        (QStringList {"Der Mac bleibt wach, auch zugeklappt – bis du es wieder ausschaltest.",
+        (QStringList {"Der Rechner bleibt wach, auch zugeklappt – bis du es wieder ausschaltest.",
             "Melatonin abgebrochen."}));
     QVERIFY(!c.melatoninSession());
 }

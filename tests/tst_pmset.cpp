@@ -148,6 +148,7 @@ private slots:
     void acceptedChangeStays();
     void changeNotTakenIsTakenBack_data();
     void changeNotTakenIsTakenBack();
+    void stateThatCannotBeReadIsLeftAlone();
 
 private:
     QTemporaryDir makeRoot();
@@ -551,6 +552,25 @@ void TestPmset::changeNotTakenIsTakenBack()
                      .entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
                      .filter(u".tmp"_s),
             QStringList());
+}
+
+void TestPmset::stateThatCannotBeReadIsLeftAlone()
+{
+    // A change that could not be taken back is not begun, and logind is not asked.
+    const QTemporaryDir root = makeRoot();
+    QDir(root.path()).mkpath(u"elsewhere"_s);
+    QVERIFY(QFile::link(root.filePath(u"elsewhere"_s), root.path() + u"/etc/systemd/logind.conf.d"_s));
+    ServiceThread services(systemBus);
+    FakeSystemdManager* systemd = services.add<FakeSystemdManager>();
+    QVERIFY(systemd);
+
+    const std::optional<QString> reason = LidChange::apply(true, root.path(), systemConnection);
+    QVERIFY(reason.has_value());
+    QVERIFY2(reason->contains(u"nicht geändert"_s) && !reason->contains(u'\n'), qPrintable(*reason));
+    QCOMPARE(services.run([&] { return systemd->killUnitCalls().size(); }), 0);
+    QCOMPARE(
+        QDir(root.filePath(u"elsewhere"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestPmset)

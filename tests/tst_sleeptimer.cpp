@@ -113,7 +113,8 @@ void SleepTimerTest::expiryWithoutARun()
     c.checkMelatonin();
     QVERIFY(!c.melatoninSession());
     QCOMPARE(f->log().mid(1),
-        (QStringList {"Melatonin: Zeit abgelaufen – der Mac geht in den Ruhezustand.", "$ pmset sleepnow"}));
+        (QStringList {
+            "Melatonin: Zeit abgelaufen – der Rechner geht in den Ruhezustand.", "$ pmset sleepnow"}));
     QTRY_COMPARE(f->calls("pmset"), QByteArray("sleepnow\n"));
     QVERIFY(f->platform.activities.isEmpty());
 }
@@ -128,14 +129,14 @@ void SleepTimerTest::expiryDuringAPlainRun()
     c.startMelatonin(30);
     f->platform.clock = f->platform.clock.addSecs(1800);
     c.checkMelatonin();
-    QCOMPARE(
-        f->log().last(), "Melatonin: Zeit abgelaufen – caffeinate wird gestoppt, dann schläft der Mac ein.");
+    QCOMPARE(f->log().last(),
+        "Melatonin: Zeit abgelaufen – caffeinate wird gestoppt, dann schläft der Rechner ein.");
     QVERIFY(f->waitForIdle());
     QCOMPARE(f->log().last(), "Gestoppt – " + lidOff);
     QCOMPARE(f->calls("pmset"), QByteArray());
     QTRY_COMPARE(f->log().last(), "$ pmset sleepnow");
     QTRY_COMPARE(f->calls("pmset"), QByteArray("sleepnow\n"));
-    QVERIFY(!f->log().contains("Danach schlafen: Der Mac geht jetzt in den Ruhezustand."));
+    QVERIFY(!f->log().contains("Danach schlafen: Der Rechner geht jetzt in den Ruhezustand."));
 }
 
 void SleepTimerTest::expiryDuringACommandRun()
@@ -166,7 +167,7 @@ void SleepTimerTest::expiryWithTheLidSwitchOn()
     f->platform.clock = f->platform.clock.addSecs(1800);
     c.checkMelatonin();
     QCOMPARE(f->log().mid(1),
-        (QStringList {"Melatonin: Zeit abgelaufen – der Mac geht in den Ruhezustand.",
+        (QStringList {"Melatonin: Zeit abgelaufen – der Rechner geht in den Ruhezustand.",
             "Ruhezustand nicht möglich: »Auch zugeklappt wach« ist an."}));
     QVERIFY(!c.melatoninSession());
 }
@@ -177,7 +178,7 @@ void SleepTimerTest::tickFindsTheEnd()
     c.beginMelatonin(f->platform.clock.addSecs(-5));
     QVERIFY(c.melatoninSession());
     QTRY_VERIFY_WITH_TIMEOUT(!c.melatoninSession(), 2500);
-    QCOMPARE(f->log().at(1), "Melatonin: Zeit abgelaufen – der Mac geht in den Ruhezustand.");
+    QCOMPARE(f->log().at(1), "Melatonin: Zeit abgelaufen – der Rechner geht in den Ruhezustand.");
 }
 
 void SleepTimerTest::machineFallsAsleepFirst()
@@ -188,7 +189,7 @@ void SleepTimerTest::machineFallsAsleepFirst()
     c.startMelatonin(30);
     emit f->platform.willSleep();
     QVERIFY(!c.melatoninSession());
-    QCOMPARE(f->log().last(), "Mac ist schon vorher eingeschlafen – Melatonin beendet.");
+    QCOMPARE(f->log().last(), "Rechner ist schon vorher eingeschlafen – Melatonin beendet.");
     QVERIFY(f->platform.activities.isEmpty());
 }
 

@@ -61,6 +61,7 @@ Orb::Orb(LiquidModel::MediaClock liquidClock, Clock clock, QObject* parent)
 {
     m_summary.setNow(m_now);
     connect(&m_summary, &OrbSummary::stateChanged, this, [this] {
+        emit labelColorChanged();
         const double intensity = this->intensity();
         if (intensity != m_intensity) {
             m_intensity = intensity;
@@ -128,6 +129,14 @@ void Orb::setWindow(QWindow* window)
     emit windowChanged();
 }
 
+void Orb::setWindowHandle(WindowHandle* handle)
+{
+    if (handle == m_windowHandle)
+        return;
+    m_windowHandle = handle;
+    emit windowHandleChanged();
+}
+
 void Orb::setReduceMotion(bool on)
 {
     if (on == m_reduceMotion)
@@ -169,6 +178,17 @@ double Orb::intensity() const
     return m_summary.state().isActive ? 1 : 0.3;
 }
 
+QColor Orb::labelColor() const
+{
+    const OrbState state = m_summary.state();
+    return state.isActive ? state.tintColor() : Theme::inkSecondary.color();
+}
+
+bool Orb::hasScreenSaverButton(const QString& panel) const
+{
+    return fromRawValue<SettingsPanel>(panel) == SettingsPanel::screen;
+}
+
 Motion Orb::rowMotion(int index) const
 {
     return Motion::springy(0.45, 0.7, 240 + 25 * index);
@@ -180,6 +200,9 @@ void Orb::open()
         return;
     if (m_controller)
         m_controller->refreshLid();
+    // The window moves first, then the liquid spreads.
+    if (m_windowHandle)
+        m_windowHandle->keepOnScreen(panelHeight());
     setOpen(true);
     m_liquid.setOpen(true);
     setShowsOrb(false, orbFadesOut);

@@ -26,7 +26,7 @@ inline QStringList texts(EventLog* log)
 }
 
 inline const QString lidOff = QStringLiteral("Ruhezustand wieder erlaubt.");
-inline const QString lidOn = QStringLiteral("»Auch zugeklappt wach« hält den Mac weiter wach.");
+inline const QString lidOn = QStringLiteral("»Auch zugeklappt wach« hält den Rechner weiter wach.");
 
 // A controller on a fake platform whose tools are the fixtures; made on first use, so a test
 // can prepare the platform first. The fake power tool notes its calls in a scratch file.

@@ -243,6 +243,8 @@ std::variant<Snapshot, QString> snapshot(const QString& rootDir)
         before.data.resize(qsizetype(status.st_size) + 1);
         const ssize_t length
             = ::readlinkat(directoryHandle.value, fileName, before.data.data(), size_t(before.data.size()));
+        if (length >= before.data.size())
+            errno = ENAMETOOLONG; // the link changed while it was read
         if (length < 0 || length >= before.data.size())
             return failure(fileName);
         before.data.truncate(length);
