@@ -10,12 +10,14 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QRegion>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdlib>
 #include <cstring>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -90,6 +92,19 @@ public:
         const QSize result = geometry ? QSize(geometry->width, geometry->height) : QSize();
         std::free(geometry);
         return result;
+    }
+
+    QRegion inputShape(xcb_window_t window)
+    {
+        xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
+            connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_INPUT), nullptr);
+        QRegion region;
+        for (int i = 0; reply && i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
+            const xcb_rectangle_t& r = xcb_shape_get_rectangles_rectangles(reply)[i];
+            region += QRect(r.x, r.y, r.width, r.height);
+        }
+        std::free(reply);
+        return region;
     }
 
     bool hasFocus(xcb_window_t window)
@@ -290,6 +305,8 @@ void EndToEndTest::orbWindowOpensWithFocus()
 {
     QCOMPARE(user->size(orbWindow), QSize(428, 706));
     QTRY_VERIFY(user->hasFocus(orbWindow));
+    // The closed orb takes clicks at its centre.
+    QTRY_VERIFY(user->inputShape(orbWindow).contains(QPoint(214, 166)));
 }
 
 void EndToEndTest::ctrlReturnStartsAndStopsARun()
