@@ -11,7 +11,6 @@
 #include <QPropertyAnimation>
 #include <QQmlComponent>
 #include <QScreen>
-#include <QShortcut>
 #include <QSurfaceFormat>
 
 #include <cmath>
@@ -118,6 +117,13 @@ QPoint onScreen(QPoint origin, const QList<QRect>& screens)
     return QPoint(x, y);
 }
 
+QPoint centred(const QRect& screen)
+{
+    QRect frame(QPoint(), windowSize);
+    frame.moveCenter(screen.center());
+    return QPoint(frame.x(), std::max(frame.y(), screen.top()));
+}
+
 int keptOnScreenTop(int windowTop, double panelHeight, const QRect& visible)
 {
     double top = windowTop;
@@ -201,9 +207,6 @@ OrbWindow::OrbWindow(CaffeinateController& controller, Platform& platform)
     setMaximumSize(OrbPlacement::windowSize);
     resize(OrbPlacement::windowSize);
 
-    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this, this, &QWindow::hide);
-    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this, this, &OrbWindow::quitRequested);
-
     loadView(controller);
     restorePosition();
     connect(this, &QWindow::xChanged, this, &OrbWindow::storePosition);
@@ -214,7 +217,9 @@ OrbWindow::OrbWindow(CaffeinateController& controller, Platform& platform)
 
 OrbWindow::~OrbWindow()
 {
+    // Items give their hit areas back as they go, so they go while the window is whole.
     m_root.reset();
+    qDeleteAll(contentItem()->childItems());
 }
 
 bool OrbWindow::placesItself()
@@ -268,6 +273,22 @@ void OrbWindow::closeEvent(QCloseEvent* event)
     hide();
 }
 
+void OrbWindow::keyPressEvent(QKeyEvent* event)
+{
+    // After the view: a focused item that takes the keys keeps them.
+    QQuickWindow::keyPressEvent(event);
+    if (event->isAccepted())
+        return;
+    const QKeySequence keys(event->keyCombination());
+    if (keys == QKeySequence(Qt::CTRL | Qt::Key_W)) {
+        event->accept();
+        hide();
+    } else if (keys == QKeySequence(Qt::CTRL | Qt::Key_Q)) {
+        event->accept();
+        emit quitRequested();
+    }
+}
+
 void OrbWindow::exposeEvent(QExposeEvent* event)
 {
     QQuickWindow::exposeEvent(event);
@@ -287,11 +308,8 @@ void OrbWindow::restorePosition()
         setPosition(OrbPlacement::onScreen(*stored, screens));
         return;
     }
-    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), OrbPlacement::windowSize);
-        frame.moveCenter(primary->availableGeometry().center());
-        setPosition(frame.topLeft());
-    }
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        setPosition(OrbPlacement::centred(primary->availableGeometry()));
 }
 
 void OrbWindow::storePosition()
@@ -517,10 +535,7 @@ void DragTapArea::itemChange(ItemChange change, const ItemChangeData& value)
         updateHitArea();
         break;
     case ItemSceneChange:
-        if (m_hitWindow && m_hitWindow != value.window)
-            m_hitWindow->setHitArea(this, {});
-        m_hitWindow = qobject_cast<OrbWindow*>(value.window);
-        updateHitArea();
+        updateHitArea(value.window);
         break;
     case ItemVisibleHasChanged:
         updateHitArea();
@@ -532,8 +547,19 @@ void DragTapArea::itemChange(ItemChange change, const ItemChangeData& value)
 
 void DragTapArea::updateHitArea()
 {
-    if (m_hitWindow && isComponentComplete())
-        m_hitWindow->setHitArea(this, hitArea());
+    updateHitArea(window());
+}
+
+void DragTapArea::updateHitArea(QQuickWindow* in)
+{
+    if (!isComponentComplete())
+        return;
+    auto* orbWindow = qobject_cast<OrbWindow*>(in);
+    if (m_hitWindow && m_hitWindow != orbWindow)
+        m_hitWindow->setHitArea(this, {});
+    m_hitWindow = orbWindow;
+    if (orbWindow)
+        orbWindow->setHitArea(this, hitArea());
 }
 
 void DragTapArea::updateAccessibility()

@@ -33,6 +33,10 @@ QByteArray originText(QPoint origin);
 // the window inside the nearest of them (a monitor was unplugged).
 QPoint onScreen(QPoint origin, const QList<QRect>& screens);
 
+// Centred on `screen`; on a screen lower than the window its top stays on the screen, with
+// the orb near it.
+QPoint centred(const QRect& screen);
+
 // The window's new top edge so that a panel of `panelHeight`, unfolding 36 below the top edge,
 // ends 24 above the bottom of `visible`; then its top stays 8 inside the top of `visible`,
 // which wins when both cannot hold.
@@ -98,6 +102,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Ctrl+W hides the window, Ctrl+Q asks to quit.
+    void keyPressEvent(QKeyEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
 
 private:
@@ -176,6 +182,7 @@ private:
     void setCircleValue(const QVariant& value);
     void reportHover(const QPointF& point);
     void updateHitArea();
+    void updateHitArea(QQuickWindow* in);
     void updateAccessibility();
 
     std::optional<Circle> m_circle;

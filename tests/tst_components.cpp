@@ -1,5 +1,7 @@
 #include "IcuTimeZone.h"
+#include "Options.h"
 #include "Views/Components.h"
+#include "Views/Panels.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -38,6 +40,8 @@ private slots:
     void stepped();
     void selection_data();
     void selection();
+    void detailFlag_data();
+    void detailFlag();
     void contentHeightSize_data();
     void contentHeightSize();
     void contentHeightLayoutFollowsItsChild();
@@ -261,6 +265,64 @@ void ComponentsTest::selection()
     QFETCH(QVariant, selection);
     QFETCH(int, index);
     QCOMPARE(Selection::index(values, selection), index);
+}
+
+void ComponentsTest::detailFlag_data()
+{
+    QTest::addColumn<SettingsPanel>("panel");
+    QTest::addColumn<CaffeinateOptions>("options");
+    QTest::addColumn<QVariant>("flag");
+    const QVariant none;
+    const CaffeinateOptions defaults;
+    const auto with = [&defaults](auto change) {
+        CaffeinateOptions options = defaults;
+        change(options);
+        return options;
+    };
+    QTest::newRow("duration") << SettingsPanel::duration << defaults << QVariant(QStringLiteral("-t"));
+    QTest::newRow("melatonin") << SettingsPanel::melatonin << defaults
+                               << QVariant(QStringLiteral("pmset sleepnow"));
+    QTest::newRow("screen") << SettingsPanel::screen << defaults << none;
+    QTest::newRow("lid") << SettingsPanel::lid << defaults << QVariant(QStringLiteral("disablesleep"));
+    QTest::newRow("terminal") << SettingsPanel::terminal << defaults << none;
+    QTest::newRow("process: nothing") << SettingsPanel::process << defaults << none;
+    QTest::newRow("process: an empty command")
+        << SettingsPanel::process << with([](CaffeinateOptions& o) { o.commandEnabled = true; })
+        << QVariant(QStringLiteral("utility"));
+    QTest::newRow("process: a command wins over waiting")
+        << SettingsPanel::process << with([](CaffeinateOptions& o) {
+               o.commandEnabled = true;
+               o.command = QStringLiteral("make");
+               o.waitEnabled = true;
+           })
+        << QVariant(QStringLiteral("utility"));
+    QTest::newRow("process: waiting")
+        << SettingsPanel::process << with([](CaffeinateOptions& o) { o.waitEnabled = true; })
+        << QVariant(QStringLiteral("-w"));
+    QTest::newRow("flags: defaults") << SettingsPanel::flags << defaults << QVariant(QStringLiteral("-di"));
+    QTest::newRow("flags: none chosen, screen saver blocked")
+        << SettingsPanel::flags << with([](CaffeinateOptions& o) { o.flags.clear(); })
+        << QVariant(QStringLiteral("-d"));
+    QTest::newRow("flags: none chosen, screen saver allowed")
+        << SettingsPanel::flags << with([](CaffeinateOptions& o) {
+               o.flags.clear();
+               o.screenSaverMode = ScreenSaverMode::allow;
+           })
+        << none;
+    QTest::newRow("flags: in case order") << SettingsPanel::flags << with([](CaffeinateOptions& o) {
+        o.flags = {CaffeinateFlag::user, CaffeinateFlag::system, CaffeinateFlag::disk};
+        o.screenSaverMode = ScreenSaverMode::allow;
+    }) << QVariant(QStringLiteral("-msu"));
+}
+
+void ComponentsTest::detailFlag()
+{
+    QFETCH(SettingsPanel, panel);
+    QFETCH(CaffeinateOptions, options);
+    QFETCH(QVariant, flag);
+    const std::optional<QString> badge = SettingsDetail::flag(panel, options);
+    QCOMPARE(badge ? QVariant(*badge) : QVariant(), flag);
+    QCOMPARE(ControlValues().detailFlag(rawValue(panel), options), flag);
 }
 
 void ComponentsTest::contentHeightSize_data()

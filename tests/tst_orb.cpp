@@ -436,13 +436,14 @@ void OrbTest::rows()
         f.platform.lid.insert(QStringLiteral("AppleClamshellState"), false);
     Orb orb;
     orb.setController(&f.controller());
-    QCOMPARE(orb.summary()->rows().size(), hasLid ? 7 : 6);
-    QSignalSpy changed(orb.summary(), &ControllerObserver::changed);
+    QCOMPARE(orb.summary()->panels().size(), hasLid ? 7 : 6);
+    QSignalSpy changed(orb.summary(), &OrbSummary::panelsChanged);
 
     f.setSleepDisabled(switchOn);
     orb.open();
-    QCOMPARE(orb.summary()->rows().size(), count);
-    QCOMPARE(changed.isEmpty(), !switchOn);
+    QCOMPARE(orb.summary()->panels().size(), count);
+    QCOMPARE(orb.summary()->panels().contains(QStringLiteral("lid")), count == 7);
+    QCOMPARE(changed.isEmpty(), hasLid || !switchOn);
 }
 
 void OrbTest::hover_data()
@@ -558,17 +559,26 @@ void OrbTest::timelineRunsWhileVisible()
     QVERIFY(!rig.orb.isTimelineRunning());
 }
 
+// The liquid's glow and the headline light up while something runs.
 void OrbTest::intensity()
 {
     Rig rig;
     QSignalSpy changed(&rig.orb, &Orb::intensityChanged);
     QCOMPARE(rig.orb.intensity(), 0.3);
+    QCOMPARE(rig.orb.labelColor(), Theme::inkSecondary.color());
     rig.controller().start();
     QCOMPARE(rig.orb.intensity(), 1.0);
+    QCOMPARE(rig.orb.labelColor(), rig.orb.summary()->state().tintColor());
     QCOMPARE(changed.count(), 1);
     rig.controller().stop();
     QVERIFY(rig.f.waitForIdle());
     QCOMPARE(rig.orb.intensity(), 0.3);
+
+    // A sleep timer alone lights it too.
+    rig.controller().startMelatonin(30);
+    QCOMPARE(rig.orb.intensity(), 1.0);
+    QCOMPARE(rig.orb.labelColor(), Theme::night.color());
+    rig.controller().cancelMelatonin();
 }
 
 QTEST_MAIN(OrbTest)

@@ -1,7 +1,10 @@
 #include "Views/Components.h"
 
+#include "Melatonin.h"
 #include "Options.h"
+#include "System.h"
 #include "TimeFormat.h"
+#include "Views/Panels.h"
 
 #include <QFontDatabase>
 #include <QLocale>
@@ -148,6 +151,41 @@ int index(const QVariantList& values, const QVariant& selection)
 
 } // namespace Selection
 
+namespace SettingsDetail {
+
+std::optional<QString> flag(SettingsPanel panel, const CaffeinateOptions& options)
+{
+    switch (panel) {
+    case SettingsPanel::duration:
+        return QStringLiteral("-t");
+    case SettingsPanel::melatonin:
+        return Shell::commandLine({QStringLiteral("pmset"), QStringLiteral("sleepnow")});
+    case SettingsPanel::lid:
+        return QStringLiteral("disablesleep");
+    case SettingsPanel::process:
+        if (options.commandEnabled)
+            return QStringLiteral("utility");
+        if (options.waitEnabled)
+            return QStringLiteral("-w");
+        return std::nullopt;
+    case SettingsPanel::flags: {
+        const std::vector<CaffeinateFlag> flags = options.effectiveFlags();
+        if (flags.empty())
+            return std::nullopt;
+        QString letters = QStringLiteral("-");
+        for (const CaffeinateFlag flag : flags)
+            letters += rawValue(flag);
+        return letters;
+    }
+    case SettingsPanel::screen:
+    case SettingsPanel::terminal:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace SettingsDetail
+
 namespace ContentHeight {
 
 QSizeF size(std::optional<qreal> offeredWidth, qreal limit, std::optional<QSizeF> child)
@@ -263,4 +301,40 @@ void ContentHeightLayout::place()
         m_child->setPosition({0, 0});
         m_child->setSize(size());
     }
+}
+
+namespace {
+
+template <std::size_t count>
+QVariantList listOf(const std::array<std::int64_t, count>& minutes)
+{
+    QVariantList list;
+    for (const std::int64_t m : minutes)
+        list << QVariant::fromValue(qint64(m));
+    return list;
+}
+
+} // namespace
+
+QVariantList ControlValues::durationPresets() const
+{
+    return listOf(DurationPreset::minutes);
+}
+
+QVariantList ControlValues::melatoninPresets() const
+{
+    return listOf(MelatoninPreset::minutes);
+}
+
+QString ControlValues::detailTitle(const QString& panel) const
+{
+    const std::optional<SettingsPanel> known = fromRawValue<SettingsPanel>(panel);
+    return known ? Panels::title(*known) : QString();
+}
+
+QVariant ControlValues::detailFlag(const QString& panel, const CaffeinateOptions& options) const
+{
+    const std::optional<SettingsPanel> known = fromRawValue<SettingsPanel>(panel);
+    const std::optional<QString> flag = known ? SettingsDetail::flag(*known, options) : std::nullopt;
+    return flag ? QVariant(*flag) : QVariant();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Options.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QObject>
@@ -88,6 +90,15 @@ namespace Selection {
 int index(const QVariantList& values, const QVariant& selection);
 } // namespace Selection
 
+// Declared with the panels, which need the theme first.
+enum class SettingsPanel;
+
+// The settings detail frame's badge: the command-line fragment that a panel controls, absent
+// for panels without one.
+namespace SettingsDetail {
+std::optional<QString> flag(SettingsPanel panel, const CaffeinateOptions& options);
+} // namespace SettingsDetail
+
 // The size rule of the settings' content area: as tall as its content up to a limit, and only
 // beyond it scrolling.
 namespace ContentHeight {
@@ -152,9 +163,19 @@ class ControlValues : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Controls)
     QML_SINGLETON
+    Q_PROPERTY(QVariantList durationPresets READ durationPresets CONSTANT)
+    Q_PROPERTY(QVariantList melatoninPresets READ melatoninPresets CONSTANT)
 
 public:
     using QObject::QObject;
+    // The chips of the duration and sleep-timer panels, in minutes.
+    QVariantList durationPresets() const;
+    QVariantList melatoninPresets() const;
+    // The options' command decides the run's end, so the duration is ignored.
+    Q_INVOKABLE bool commandInForce(const CaffeinateOptions& options) const
+    {
+        return options.commandInForce().has_value();
+    }
     Q_INVOKABLE QDateTime nextTime(const QDateTime& time, const QDateTime& after) const
     {
         return TimeCard::next(time, after);
@@ -195,6 +216,10 @@ public:
     {
         return Selection::index(values, selection);
     }
+
+    // The detail frame's title and badge (null without one) for a panel's raw value.
+    Q_INVOKABLE QString detailTitle(const QString& panel) const;
+    Q_INVOKABLE QVariant detailFlag(const QString& panel, const CaffeinateOptions& options) const;
 };
 
 // Lays out its one child at its top-left corner with exactly its own size, and is as tall as the

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <array>
 #include <functional>
@@ -40,6 +41,7 @@ struct LiquidOutline {
 // counts the ticks and is the only change observers are told about.
 class LiquidModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(int frame READ frame NOTIFY frameChanged)
 
 public:

@@ -1,7 +1,9 @@
 #include "Views/Orb.h"
 
 #include <QGuiApplication>
+#include <QPainterPath>
 #include <QPointF>
+#include <QPolygonF>
 
 #include <cmath>
 #include <numbers>
@@ -61,6 +63,7 @@ Orb::Orb(LiquidModel::MediaClock liquidClock, Clock clock, QObject* parent)
 {
     m_summary.setNow(m_now);
     connect(&m_summary, &OrbSummary::stateChanged, this, [this] {
+        emit labelColorChanged();
         const double intensity = this->intensity();
         if (intensity != m_intensity) {
             m_intensity = intensity;
@@ -80,6 +83,13 @@ Orb::Orb(LiquidModel::MediaClock liquidClock, Clock clock, QObject* parent)
     });
     if (qGuiApp)
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Orb::focusWindowChanged);
+
+    // The open panel takes clicks within the liquid's outline, wherever it wobbles.
+    connect(&m_liquid, &LiquidModel::frameChanged, this, [this] {
+        if (panelTakesClicks())
+            updateHitArea();
+    });
+    connect(this, &Orb::panelTakesClicksChanged, this, &Orb::updateHitArea);
 
     m_liquid.setReduceMotion(m_reduceMotion);
     updateLiquidHeight();
@@ -128,6 +138,17 @@ void Orb::setWindow(QWindow* window)
     emit windowChanged();
 }
 
+void Orb::setWindowHandle(WindowHandle* handle)
+{
+    if (handle == m_windowHandle)
+        return;
+    if (m_windowHandle)
+        m_windowHandle->setHitArea(this, {});
+    m_windowHandle = handle;
+    updateHitArea();
+    emit windowHandleChanged();
+}
+
 void Orb::setReduceMotion(bool on)
 {
     if (on == m_reduceMotion)
@@ -169,6 +190,17 @@ double Orb::intensity() const
     return m_summary.state().isActive ? 1 : 0.3;
 }
 
+QColor Orb::labelColor() const
+{
+    const OrbState state = m_summary.state();
+    return state.isActive ? state.tintColor() : Theme::inkSecondary.color();
+}
+
+bool Orb::hasScreenSaverButton(const QString& panel) const
+{
+    return fromRawValue<SettingsPanel>(panel) == SettingsPanel::screen;
+}
+
 Motion Orb::rowMotion(int index) const
 {
     return Motion::springy(0.45, 0.7, 240 + 25 * index);
@@ -180,6 +212,9 @@ void Orb::open()
         return;
     if (m_controller)
         m_controller->refreshLid();
+    // The window moves first, then the liquid spreads.
+    if (m_windowHandle)
+        m_windowHandle->keepOnScreen(panelHeight());
     setOpen(true);
     m_liquid.setOpen(true);
     setShowsOrb(false, orbFadesOut);
@@ -348,6 +383,19 @@ void Orb::setPanel(std::optional<SettingsPanel> panel, Motion motion)
 void Orb::updateLiquidHeight()
 {
     m_liquid.updateTargetHeight(panelHeight());
+}
+
+void Orb::updateHitArea()
+{
+    if (!m_windowHandle)
+        return;
+    QPainterPath area;
+    if (panelTakesClicks()) {
+        const LiquidOutline outline = m_liquid.outline();
+        area.addPolygon(QPolygonF(QList<QPointF>(outline.points.begin(), outline.points.end())));
+        area.closeSubpath();
+    }
+    m_windowHandle->setHitArea(this, area);
 }
 
 // The once-a-second timeline runs only while someone can see it.

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "MainWindow.h"
 #include "Views/Liquid.h"
 #include "Views/Panels.h"
+#include "platform/ReduceMotion.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -52,7 +55,10 @@ class Orb : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(CaffeinateController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    // The window the view lies in: its focus, visibility and moves.
     Q_PROPERTY(QWindow* window READ window WRITE setWindow NOTIFY windowChanged)
+    // The app's handle on that window, which keeps an unfolding panel on screen.
+    Q_PROPERTY(WindowHandle* windowHandle READ windowHandle WRITE setWindowHandle NOTIFY windowHandleChanged)
     Q_PROPERTY(LiquidModel* liquid READ liquid CONSTANT)
     Q_PROPERTY(OrbSummary* summary READ summary CONSTANT)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
@@ -75,6 +81,8 @@ class Orb : public QObject {
     Q_PROPERTY(bool rowsLowered READ rowsLowered NOTIFY rowsLoweredChanged)
     Q_PROPERTY(double contentShift READ contentShift NOTIFY reduceMotionChanged)
     Q_PROPERTY(double intensity READ intensity NOTIFY intensityChanged)
+    // The small headline over the clock: in the state's colour while something runs.
+    Q_PROPERTY(QColor labelColor READ labelColor NOTIFY labelColorChanged)
 
     Q_PROPERTY(Motion orbMotion READ orbMotion NOTIFY orbMotionChanged)
     Q_PROPERTY(Motion panelMotion READ panelMotion NOTIFY panelMotionChanged)
@@ -97,6 +105,8 @@ public:
     void setController(CaffeinateController* controller);
     QWindow* window() const { return m_window; }
     void setWindow(QWindow* window);
+    WindowHandle* windowHandle() const { return m_windowHandle; }
+    void setWindowHandle(WindowHandle* handle);
     LiquidModel* liquid() { return &m_liquid; }
     OrbSummary* summary() { return &m_summary; }
     bool reduceMotion() const { return m_reduceMotion; }
@@ -122,6 +132,9 @@ public:
     bool rowsLowered() const { return !m_showsPanel && !m_reduceMotion; }
     double contentShift() const { return m_reduceMotion ? 0 : 18; }
     double intensity() const;
+    QColor labelColor() const;
+    // Only the screen's row offers to start the screen saver at once.
+    Q_INVOKABLE bool hasScreenSaverButton(const QString& panel) const;
 
     Motion orbMotion() const { return m_orbMotion; }
     Motion panelMotion() const { return m_panelMotion; }
@@ -150,6 +163,7 @@ public:
 signals:
     void controllerChanged();
     void windowChanged();
+    void windowHandleChanged();
     void reduceMotionChanged();
     void nowChanged();
     void isOpenChanged();
@@ -163,6 +177,7 @@ signals:
     void panelTakesClicksChanged();
     void rowsLoweredChanged();
     void intensityChanged();
+    void labelColorChanged();
     void orbMotionChanged();
     void panelMotionChanged();
     void contentMotionChanged();
@@ -178,6 +193,7 @@ private:
     void changeVisibility(Change change);
 
     void updateLiquidHeight();
+    void updateHitArea();
     void updateTimeline();
     void tick();
     void sessionChanged();
@@ -189,6 +205,7 @@ private:
     OrbSummary m_summary;
     QPointer<CaffeinateController> m_controller;
     QPointer<QWindow> m_window;
+    QPointer<WindowHandle> m_windowHandle;
     bool m_reduceMotion = false;
     QDateTime m_now;
     QTimer m_timeline;
@@ -209,4 +226,15 @@ private:
     bool m_hadSession = false;
     bool m_windowIsKey = false;
     double m_intensity = 0.3;
+};
+
+// The desktop's wish for less motion, as QML reads it: DesktopMotion.isOn.
+struct DesktopMotionForeign {
+    Q_GADGET
+    QML_FOREIGN(ReduceMotion)
+    QML_NAMED_ELEMENT(DesktopMotion)
+    QML_SINGLETON
+
+public:
+    static ReduceMotion* create(QQmlEngine*, QJSEngine*) { return new ReduceMotion(); }
 };

@@ -5,7 +5,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -205,7 +204,7 @@ std::optional<qint32> selectedPID(const QString& waitPIDText)
 ResolvedProcess resolvedProcess(std::optional<qint32> pid, const QString& waitPIDText)
 {
     if (pid && ProcessLookup::exists(*pid)) {
-        const QString name = ProcessLookup::name(*pid).value_or(u"Prozess %1"_s.arg(*pid));
+        const QString name = Panels::processName(*pid).value_or(u"Prozess %1"_s.arg(*pid));
         return {true, name, u"checkmark.circle.fill"_s, QColor::fromRgbF(0.196f, 0.843f, 0.294f)};
     }
     if (!waitPIDText.isEmpty())
@@ -424,6 +423,32 @@ void FlagsPanelModel::click(const QString& flag)
     controller()->changeOptions([&](CaffeinateOptions& options) { FlagsPanel::toggle(options, *known); });
 }
 
+TerminalPanelModel::TerminalPanelModel(QObject* parent)
+    : TimedObserver(parent)
+{
+    m_copiedReset.setSingleShot(true);
+    m_copiedReset.setInterval(1200);
+    connect(&m_copiedReset, &QTimer::timeout, this, [this] { setCopied(false); });
+    connect(this, &ControllerObserver::changed, this, &TerminalPanelModel::checkNewestEntry);
+    connect(this, &ControllerObserver::controllerChanged, this, [this] { m_newestEntry.reset(); });
+}
+
+void TerminalPanelModel::checkNewestEntry()
+{
+    QUuid newest;
+    if (const CaffeinateController* controller = this->controller()) {
+        const EventLog* log = controller->log();
+        if (const int count = log->count())
+            newest = log->data(log->index(count - 1), EventLog::entryIdRole).toUuid();
+    }
+    const bool isFirstLook = !m_newestEntry;
+    if (newest == m_newestEntry)
+        return;
+    m_newestEntry = newest;
+    if (!isFirstLook && !newest.isNull())
+        emit newestEntryChanged();
+}
+
 QString TerminalPanelModel::commandLine() const
 {
     return controller() ? controller()->commandLine(now()) : QString();
@@ -439,7 +464,7 @@ void TerminalPanelModel::copy()
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(commandLine());
     setCopied(true);
-    QTimer::singleShot(1200, this, [this] { setCopied(false); });
+    m_copiedReset.start();
 }
 
 void TerminalPanelModel::setCopied(bool copied)

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QUuid>
 #include <QVariantList>
 
 #include <optional>
@@ -301,22 +303,28 @@ class TerminalPanelModel : public TimedObserver {
     Q_PROPERTY(bool copied READ copied NOTIFY copiedChanged)
 
 public:
-    using TimedObserver::TimedObserver;
+    explicit TerminalPanelModel(QObject* parent = nullptr);
 
     QString commandLine() const;
     bool isEmpty() const;
     bool copied() const { return m_copied; }
 
-    // Puts the shown command line on the clipboard; `copied` holds for 1.2 s after the first copy.
+    // Puts the shown command line on the clipboard; `copied` holds until 1.2 s after the last copy.
     Q_INVOKABLE void copy();
     Q_INVOKABLE QColor color(int kind) const { return TerminalPanel::color(LogEntry::Kind(kind)); }
     Q_INVOKABLE QString timeText(const QDateTime& date) const { return TerminalPanel::timeText(date); }
 
 signals:
     void copiedChanged();
+    // A different entry is now the last one (appended, or the log cleared or cut), and one exists.
+    void newestEntryChanged();
 
 private:
     void setCopied(bool copied);
+    void checkNewestEntry();
 
     bool m_copied = false;
+    QTimer m_copiedReset;
+    // The last entry when last looked; absent before the first look.
+    std::optional<QUuid> m_newestEntry;
 };

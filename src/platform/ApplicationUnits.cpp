@@ -1,5 +1,7 @@
 #include "platform/ApplicationUnits.h"
 
+#include "platform/BusNames.h"
+
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -15,9 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString service = u"org.freedesktop.systemd1"_s;
-const QString path = u"/org/freedesktop/systemd1"_s;
-const QString manager = u"org.freedesktop.systemd1.Manager"_s;
+const QString& service = BusNames::systemd.service;
+const QString& path = BusNames::systemd.path;
+const QString& manager = BusNames::systemd.interface;
 
 QDBusMessage managerCall(const QString& method)
 {

@@ -10,8 +10,6 @@
 namespace BusQuery {
 namespace {
 
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-
 QDBusMessage message(
     const Target& target, const QString& interface, const QString& method, const QVariantList& arguments)
 {
@@ -66,8 +64,8 @@ std::optional<QVariant> firstResult(
 
 std::optional<QVariant> property(const QDBusConnection& bus, const Target& target, const QString& name)
 {
-    const auto results
-        = reply(bus, message(target, propertiesInterface, QStringLiteral("Get"), {target.interface, name}));
+    const auto results = reply(
+        bus, message(target, BusNames::propertiesInterface, QStringLiteral("Get"), {target.interface, name}));
     if (!results || results->isEmpty())
         return std::nullopt;
     return qvariant_cast<QDBusVariant>(results->first()).variant();
@@ -75,8 +73,8 @@ std::optional<QVariant> property(const QDBusConnection& bus, const Target& targe
 
 std::optional<QVariantMap> properties(const QDBusConnection& bus, const Target& target)
 {
-    const auto results
-        = reply(bus, message(target, propertiesInterface, QStringLiteral("GetAll"), {target.interface}));
+    const auto results = reply(
+        bus, message(target, BusNames::propertiesInterface, QStringLiteral("GetAll"), {target.interface}));
     if (!results || results->isEmpty())
         return std::nullopt;
     return qdbus_cast<QVariantMap>(results->first());

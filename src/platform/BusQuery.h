@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/BusNames.h"
+
 #include <QDBusConnection>
 #include <QDBusPendingCall>
 #include <QString>
@@ -17,11 +19,7 @@ namespace BusQuery {
 
 inline constexpr int timeoutMs = 300;
 
-struct Target {
-    QString service;
-    QString path;
-    QString interface;
-};
+using Target = BusNames::Object;
 
 // The first reply argument of `method`; absent on any error or timeout.
 std::optional<QVariant> firstResult(const QDBusConnection& bus, const Target& target, const QString& method,

@@ -11,10 +11,8 @@
 
 namespace {
 
-const BusQuery::Target gnomeScreenSaver {QStringLiteral("org.gnome.ScreenSaver"),
-    QStringLiteral("/org/gnome/ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver")};
-const BusQuery::Target freedesktopScreenSaver {QStringLiteral("org.freedesktop.ScreenSaver"),
-    QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver")};
+using BusNames::freedesktopScreenSaver;
+using BusNames::gnomeScreenSaver;
 
 // GNOME first: its freedesktop name only proxies inhibitions and cannot start anything.
 const std::array screenSavers {gnomeScreenSaver, freedesktopScreenSaver};

@@ -15,10 +15,8 @@
 
 namespace {
 
-const BusQuery::Target mutterIdleMonitor {QStringLiteral("org.gnome.Mutter.IdleMonitor"),
-    QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), QStringLiteral("org.gnome.Mutter.IdleMonitor")};
-const BusQuery::Target freedesktopScreenSaver {QStringLiteral("org.freedesktop.ScreenSaver"),
-    QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver")};
+using BusNames::freedesktopScreenSaver;
+using BusNames::mutterIdleMonitor;
 
 double fromMilliseconds(qulonglong milliseconds)
 {

@@ -12,10 +12,8 @@
 
 namespace {
 
-const BusQuery::Target logind {QStringLiteral("org.freedesktop.login1"),
-    QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager")};
-const BusQuery::Target upower {QStringLiteral("org.freedesktop.UPower"),
-    QStringLiteral("/org/freedesktop/UPower"), QStringLiteral("org.freedesktop.UPower")};
+using BusNames::logind;
+using BusNames::upower;
 
 const QStringList lidSwitchProperties {QStringLiteral("HandleLidSwitch"),
     QStringLiteral("HandleLidSwitchExternalPower"), QStringLiteral("HandleLidSwitchDocked")};

@@ -25,6 +25,7 @@ QString toolName(Platform::Tool tool)
 LinuxPlatform::LinuxPlatform(QObject* parent)
     : Platform(parent)
     , m_settings(QStringLiteral("Kavenluft"), QStringLiteral("Kavenluft"))
+    // Without "..": pkexec matches the program path against the polkit action's literally.
     , m_toolsFolder(QDir::cleanPath(
           QCoreApplication::applicationDirPath() + QStringLiteral("/" KAVENLUFT_TOOLS_FROM_BINDIR)))
 {

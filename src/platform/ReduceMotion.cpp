@@ -11,8 +11,7 @@
 
 namespace {
 
-const BusQuery::Target portal {QStringLiteral("org.freedesktop.portal.Desktop"),
-    QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("org.freedesktop.portal.Settings")};
+const BusQuery::Target& portal = BusNames::portalSettings;
 
 // Read wraps its value in one variant too many on the portals that ship; take either form.
 QVariant unwrapped(QVariant value)

@@ -1,5 +1,6 @@
 #include "platform/SleepWatcher.h"
 
+#include "platform/BusNames.h"
 #include "platform/Logging.h"
 
 #include <QDBusError>
@@ -7,9 +8,8 @@
 SleepWatcher::SleepWatcher(QDBusConnection systemBus, QObject* parent)
     : QObject(parent)
 {
-    const bool watching = systemBus.connect(QStringLiteral("org.freedesktop.login1"),
-        QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
-        QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
+    const bool watching = systemBus.connect(BusNames::logind.service, BusNames::logind.path,
+        BusNames::logind.interface, QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
     if (!watching)
         qCDebug(lcPlatform).noquote()
             << "logind's PrepareForSleep not watched:" << systemBus.lastError().message();

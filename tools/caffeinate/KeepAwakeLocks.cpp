@@ -39,25 +39,24 @@ QString busProblem(const QDBusConnection& bus, const QString& busName)
 
 // Desktops that hand out a cookie take it back with a method of their own.
 std::function<QDBusMessage(const QDBusMessage&)> cookieRelease(
-    const QString& service, const QString& path, const QString& interface, const QString& method)
+    const BusNames::Object& object, const QString& method)
 {
     return [=](const QDBusMessage& reply) {
-        return ToolDBus::methodCall(service, path, interface, method, {reply.arguments().value(0)});
+        return ToolDBus::methodCall(object, method, {reply.arguments().value(0)});
     };
 }
 
 QDBusMessage portalInhibit(uint flags)
 {
-    return ToolDBus::methodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
-        QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("org.freedesktop.portal.Inhibit"),
-        QStringLiteral("Inhibit"), {QString(), flags, QVariantMap {{QStringLiteral("reason"), why}}});
+    return ToolDBus::methodCall(BusNames::portalInhibit, QStringLiteral("Inhibit"),
+        {QString(), flags, QVariantMap {{QStringLiteral("reason"), why}}});
 }
 
 QDBusMessage portalRequestClose(const QDBusMessage& reply)
 {
     const QString handle = qdbus_cast<QDBusObjectPath>(reply.arguments().value(0)).path();
-    return ToolDBus::methodCall(QStringLiteral("org.freedesktop.portal.Desktop"), handle,
-        QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Close"));
+    return ToolDBus::methodCall(
+        BusNames::portalInhibit.service, handle, BusNames::portalRequestInterface, QStringLiteral("Close"));
 }
 
 } // namespace
@@ -79,41 +78,26 @@ void KeepAwakeLocks::take(const Invocation& invocation)
     if (invocation.holds(u'i')) {
         inhibitLogind(QStringLiteral("idle"), QStringLiteral("Leerlauf (logind)"));
         inhibitDesktop(QStringLiteral("Ruhezustand (Arbeitsumgebung)"),
-            {{QStringLiteral("org.freedesktop.portal.Inhibit"), portalInhibit(portalSuspend),
-                 portalRequestClose},
-                {QStringLiteral("org.gnome.SessionManager"),
-                    ToolDBus::methodCall(QStringLiteral("org.gnome.SessionManager"),
-                        QStringLiteral("/org/gnome/SessionManager"),
-                        QStringLiteral("org.gnome.SessionManager"), QStringLiteral("Inhibit"),
+            {{BusNames::portalInhibit.interface, portalInhibit(portalSuspend), portalRequestClose},
+                {BusNames::gnomeSessionManager.service,
+                    ToolDBus::methodCall(BusNames::gnomeSessionManager, QStringLiteral("Inhibit"),
                         {who, 0u, why, gnomeInhibitSuspend}),
-                    cookieRelease(QStringLiteral("org.gnome.SessionManager"),
-                        QStringLiteral("/org/gnome/SessionManager"),
-                        QStringLiteral("org.gnome.SessionManager"), QStringLiteral("Uninhibit"))},
+                    cookieRelease(BusNames::gnomeSessionManager, QStringLiteral("Uninhibit"))},
                 // The power manager's inhibition stops its automatic suspend only; the screen may still
                 // blank.
-                {QStringLiteral("org.freedesktop.PowerManagement"),
-                    ToolDBus::methodCall(QStringLiteral("org.freedesktop.PowerManagement"),
-                        QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
-                        QStringLiteral("org.freedesktop.PowerManagement.Inhibit"), QStringLiteral("Inhibit"),
-                        {who, why}),
-                    cookieRelease(QStringLiteral("org.freedesktop.PowerManagement"),
-                        QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
-                        QStringLiteral("org.freedesktop.PowerManagement.Inhibit"),
-                        QStringLiteral("UnInhibit"))}});
+                {BusNames::powerManagement.service,
+                    ToolDBus::methodCall(BusNames::powerManagement, QStringLiteral("Inhibit"), {who, why}),
+                    cookieRelease(BusNames::powerManagement, QStringLiteral("UnInhibit"))}});
     }
     if (invocation.holds(u's'))
         inhibitLogind(QStringLiteral("sleep"), QStringLiteral("Ruhezustand (logind)"));
     if (invocation.holds(u'd')) {
         inhibitDesktop(QStringLiteral("Bildschirm (Arbeitsumgebung)"),
-            {{QStringLiteral("org.freedesktop.portal.Inhibit"), portalInhibit(portalIdle),
-                 portalRequestClose},
-                {QStringLiteral("org.freedesktop.ScreenSaver"),
-                    ToolDBus::methodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
-                        QStringLiteral("/org/freedesktop/ScreenSaver"),
-                        QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("Inhibit"), {who, why}),
-                    cookieRelease(QStringLiteral("org.freedesktop.ScreenSaver"),
-                        QStringLiteral("/org/freedesktop/ScreenSaver"),
-                        QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("UnInhibit"))}});
+            {{BusNames::portalInhibit.interface, portalInhibit(portalIdle), portalRequestClose},
+                {BusNames::freedesktopScreenSaver.service,
+                    ToolDBus::methodCall(
+                        BusNames::freedesktopScreenSaver, QStringLiteral("Inhibit"), {who, why}),
+                    cookieRelease(BusNames::freedesktopScreenSaver, QStringLiteral("UnInhibit"))}});
     }
     // -m: Linux has no disk idle inhibitor; the flag is accepted and holds nothing.
     if (invocation.flags.contains(u'u'))
@@ -139,16 +123,15 @@ void KeepAwakeLocks::inhibitLogind(const QString& what, const QString& lockName)
         reportNotTaken(lockName, busProblem(systemBus, QStringLiteral("Systembus")));
         return;
     }
-    const QDBusMessage request = ToolDBus::methodCall(QStringLiteral("org.freedesktop.login1"),
-        QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
-        QStringLiteral("Inhibit"), {what, who, why, QStringLiteral("block")});
+    const QDBusMessage request = ToolDBus::methodCall(
+        BusNames::logind, QStringLiteral("Inhibit"), {what, who, why, QStringLiteral("block")});
     auto* watcher = new QDBusPendingCallWatcher(systemBus.asyncCall(request), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, lockName] {
         watcher->deleteLater();
         QDBusPendingReply<QDBusUnixFileDescriptor> reply = *watcher;
         if (reply.isError()) {
             reportNotTaken(lockName,
-                QStringLiteral("org.freedesktop.login1 lehnt ab (%1)").arg(reply.error().message()));
+                QStringLiteral("%1 lehnt ab (%2)").arg(BusNames::logind.service, reply.error().message()));
             return;
         }
         if (released)
@@ -192,9 +175,8 @@ void KeepAwakeLocks::inhibitDesktop(const QString& lockName, QList<DesktopRoute>
 
 void KeepAwakeLocks::simulateUserActivity(qint64 seconds)
 {
-    const QDBusMessage poke = ToolDBus::methodCall(QStringLiteral("org.freedesktop.ScreenSaver"),
-        QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"),
-        QStringLiteral("SimulateUserActivity"));
+    const QDBusMessage poke
+        = ToolDBus::methodCall(BusNames::freedesktopScreenSaver, QStringLiteral("SimulateUserActivity"));
     const QString lockName = QStringLiteral("Nutzeraktivität");
     if (!sessionBus.isConnected()) {
         reportNotTaken(lockName, busProblem(sessionBus, QStringLiteral("Sitzungsbus")));

@@ -22,4 +22,9 @@ QDBusMessage methodCall(const QString& service, const QString& path, const QStri
     return message;
 }
 
+QDBusMessage methodCall(const BusNames::Object& object, const QString& method, const QVariantList& arguments)
+{
+    return methodCall(object.service, object.path, object.interface, method, arguments);
+}
+
 } // namespace ToolDBus

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/BusNames.h"
+
 #include <QDBusMessage>
 #include <QString>
 #include <QVariantList>
@@ -16,5 +18,7 @@ namespace ToolDBus {
 
 QDBusMessage methodCall(const QString& service, const QString& path, const QString& interface,
     const QString& method, const QVariantList& arguments = {});
+QDBusMessage methodCall(
+    const BusNames::Object& object, const QString& method, const QVariantList& arguments = {});
 
-}
+} // namespace ToolDBus

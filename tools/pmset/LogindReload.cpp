@@ -12,10 +12,9 @@ std::optional<QString> request(const QDBusConnection& systemBus)
 {
     if (!systemBus.isConnected())
         return QStringLiteral("kein Systembus zum Neuladen: %1").arg(systemBus.lastError().message());
-    const QDBusMessage reply = systemBus.call(ToolDBus::methodCall(QStringLiteral("org.freedesktop.systemd1"),
-        QStringLiteral("/org/freedesktop/systemd1"), QStringLiteral("org.freedesktop.systemd1.Manager"),
-        QStringLiteral("KillUnit"),
-        {QStringLiteral("systemd-logind.service"), QStringLiteral("main"), int(SIGHUP)}));
+    const QDBusMessage reply
+        = systemBus.call(ToolDBus::methodCall(BusNames::systemd, QStringLiteral("KillUnit"),
+            {QStringLiteral("systemd-logind.service"), QStringLiteral("main"), int(SIGHUP)}));
     if (reply.type() == QDBusMessage::ErrorMessage)
         return QStringLiteral("logind liest sie nicht neu: %1").arg(reply.errorMessage());
     return std::nullopt;

@@ -38,9 +38,8 @@ int sleepNow()
     const QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return fail(QStringLiteral("kein Systembus (%1)").arg(bus.lastError().message()));
-    const QDBusMessage reply = bus.call(ToolDBus::methodCall(QStringLiteral("org.freedesktop.login1"),
-        QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
-        QStringLiteral("Suspend"), {false}));
+    const QDBusMessage reply
+        = bus.call(ToolDBus::methodCall(BusNames::logind, QStringLiteral("Suspend"), {false}));
     if (reply.type() == QDBusMessage::ErrorMessage)
         return fail(QStringLiteral("Ruhezustand abgelehnt: %1").arg(reply.errorMessage()));
     return 0;

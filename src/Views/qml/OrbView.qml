@@ -1,11 +1,351 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Kavenluft
 
-// The root view of the orb window.
+// The root view of the orb window: the liquid, the closed orb's face over it, the panel that
+// unfolds from it, and the window's keyboard shortcuts.
 Item {
-    required property QtObject controller
+    id: root
+
+    required property CaffeinateController controller
     required property WindowHandle windowHandle
+    readonly property Orb orb: orb
+    readonly property var state: orb.summary.state
 
     width: 428
     height: 706
+
+    Orb {
+        id: orb
+        controller: root.controller
+        window: root.Window.window
+        windowHandle: root.windowHandle
+        reduceMotion: DesktopMotion.isOn
+    }
+
+    // The closed orb's face: the state in the middle of the circle, the run button below it.
+    Item {
+        id: face
+        objectName: "face"
+        anchors.fill: parent
+        enabled: !orb.isOpen
+        visible: opacity > 0
+        opacity: faceOpacity.value
+
+        MotionValue {
+            id: faceOpacity
+            target: orb.showsOrb ? 1 : 0
+            motion: orb.orbMotion
+        }
+
+        // The orb itself, a little wider than the liquid: a tap unfolds it, a drag moves the window.
+        DragTapArea {
+            objectName: "orbArea"
+            anchors.fill: parent
+            circle: ({ center: Qt.point(214, 166), radius: 136 })
+            isEnabled: !orb.isOpen
+            accessibilityLabel: "Einstellungen öffnen"
+            onTap: orb.open()
+            onDrag: orb.liquid.wake()
+            onHover: (point) => orb.hover(point)
+            ToolTip.text: "Antippen öffnet die Einstellungen"
+            ToolTip.visible: orb.isHovered && !orb.isOpen
+            ToolTip.delay: 700
+        }
+
+        Column {
+            x: 84
+            y: 86
+            width: 260
+            spacing: 0
+
+            Text {
+                objectName: "faceLabel"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: root.state.label
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+                font.letterSpacing: 1.8
+                color: orb.labelColor
+            }
+            Item { width: 1; height: 6 }
+            Text {
+                objectName: "faceClock"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 210
+                horizontalAlignment: Text.AlignHCenter
+                text: root.state.clock
+                font.pixelSize: 38
+                font.weight: Font.Light
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 38 * 0.6
+                maximumLineCount: 1
+                color: Theme.ink
+            }
+            Item { width: 1; height: 2 }
+            Text {
+                objectName: "faceDetail"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 196
+                horizontalAlignment: Text.AlignHCenter
+                text: root.state.detail
+                font.pixelSize: 12
+                color: Theme.inkSecondary
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+        }
+
+        RunButton {
+            objectName: "faceRunButton"
+            x: 158
+            y: 192
+            width: 112
+            summary: orb.summary
+            isRunning: root.state.isRunning
+            needsRestart: false
+            onClicked: orb.toggleRun()
+        }
+
+        // Centred on the circle of radius 108, 40° above the horizontal on the right.
+        T.Button {
+            objectName: "closeButton"
+            x: 214 + 108 * Math.cos(40 * Math.PI / 180) - 12
+            y: 166 - 108 * Math.sin(40 * Math.PI / 180) - 12
+            width: 24
+            height: 24
+            focusPolicy: Qt.NoFocus
+            opacity: closeOpacity.value
+            enabled: orb.isHovered
+            Accessible.name: "Fenster schließen"
+            ToolTip.text: "Fenster schließen (Strg+W) – Kavenluft läuft in der Menüleiste weiter"
+            ToolTip.visible: hovered
+            ToolTip.delay: 700
+            onClicked: orb.hideWindow()
+
+            MotionValue {
+                id: closeOpacity
+                target: orb.isHovered ? 1 : 0
+                motion: orb.hoverMotion
+            }
+            contentItem: Symbol {
+                name: "xmark"
+                size: 9
+                color: Theme.inkSecondary
+            }
+            background: Rectangle {
+                radius: 12
+                color: Theme.white(0.08)
+            }
+        }
+    }
+
+    // The unfolded panel: its top edge is the top of the closed circle.
+    Item {
+        id: panel
+        objectName: "panel"
+        x: 44
+        y: 36
+        width: 340
+        height: 600
+        visible: orb.panelIsPresent || opacity > 0
+        enabled: orb.panelTakesClicks
+        opacity: panelOpacity.value
+
+        MotionValue {
+            id: panelOpacity
+            target: orb.showsPanel ? 1 : 0
+            motion: orb.panelMotion
+        }
+
+        Column {
+            width: parent.width
+
+            Item {
+                width: parent.width
+                height: 104
+
+                // The handle by which the open panel is dragged.
+                DragTapArea {
+                    objectName: "headerArea"
+                    anchors.fill: parent
+                    onDrag: orb.liquid.wake()
+                }
+
+                Row {
+                    anchors.fill: parent
+                    anchors.leftMargin: 22
+                    anchors.rightMargin: 22
+                    spacing: 12
+
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - headerRunButton.width - parent.spacing
+
+                        Text {
+                            objectName: "headerLabel"
+                            text: root.state.label
+                            font.pixelSize: 11
+                            font.weight: Font.DemiBold
+                            font.letterSpacing: 1.8
+                            color: orb.labelColor
+                        }
+                        Item { width: 1; height: 3 }
+                        Text {
+                            objectName: "headerClock"
+                            width: parent.width
+                            text: root.state.clock
+                            font.pixelSize: 32
+                            font.weight: Font.Light
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 32 * 0.6
+                            maximumLineCount: 1
+                            color: Theme.ink
+                        }
+                        Item { width: 1; height: 1 }
+                        Text {
+                            objectName: "headerDetail"
+                            width: parent.width
+                            text: root.state.detail
+                            font.pixelSize: 12
+                            color: Theme.inkSecondary
+                            maximumLineCount: 1
+                            elide: Text.ElideMiddle
+                        }
+                    }
+
+                    RunButton {
+                        id: headerRunButton
+                        objectName: "headerRunButton"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 104
+                        summary: orb.summary
+                        isRunning: root.state.isRunning
+                        needsRestart: root.controller.needsRestart
+                        onClicked: orb.headerAction()
+                    }
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: 1
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.leftMargin: 20
+                    anchors.rightMargin: 20
+                    color: Theme.white(0.09)
+                }
+            }
+
+            // The list and the detail share the place; each fades and shifts as it comes and goes.
+            Item {
+                width: parent.width
+                height: Math.max(list.height, detail.height)
+
+                Item {
+                    id: list
+                    objectName: "list"
+                    width: parent.width
+                    height: rows.height + 24
+                    visible: opacity > 0
+                    enabled: orb.panel === ""
+                    opacity: listShown.value
+                    transform: Translate { x: (listShown.value - 1) * orb.contentShift }
+
+                    MotionValue {
+                        id: listShown
+                        target: orb.panel === "" ? 1 : 0
+                        motion: orb.contentMotion
+                    }
+                    MeasureHeight {
+                        target: list
+                        onMeasured: (height) => orb.listHeight = height
+                    }
+
+                    Column {
+                        id: rows
+                        x: 16
+                        y: 4
+                        width: parent.width - 32
+
+                        Repeater {
+                            model: orb.summary.panels
+
+                            SettingsRow {
+                                id: settingsRow
+                                required property string modelData
+                                required property int index
+
+                                item: orb.summary.rows[modelData]
+                                width: rows.width
+                                hasScreenSaverButton: orb.hasScreenSaverButton(modelData)
+                                transform: Translate { y: lift.value }
+                                onChosen: orb.select(modelData)
+                                onScreenSaverRequested: orb.startScreenSaver()
+
+                                MotionValue {
+                                    id: lift
+                                    target: orb.rowsLowered ? 6 * settingsRow.index + 14 : 0
+                                    motion: orb.rowMotion(settingsRow.index)
+                                }
+                            }
+                        }
+
+                        Item { width: 1; height: 12 }
+
+                        CapsuleButtonStyle {
+                            objectName: "doneButton"
+                            width: parent.width
+                            text: "Fertig"
+                            onClicked: orb.close()
+                        }
+                    }
+                }
+
+                // The detail frame's place.
+                Item {
+                    id: detail
+                    objectName: "detail"
+                    width: parent.width
+                    height: 0
+                    visible: opacity > 0
+                    enabled: orb.panel !== ""
+                    opacity: detailShown.value
+                    transform: Translate { x: (1 - detailShown.value) * orb.contentShift }
+
+                    MotionValue {
+                        id: detailShown
+                        target: orb.panel !== "" ? 1 : 0
+                        motion: orb.contentMotion
+                    }
+                    MeasureHeight {
+                        target: detail
+                        onMeasured: (height) => orb.detailHeight = height
+                    }
+                }
+            }
+        }
+    }
+
+    Shortcut {
+        sequence: "Ctrl+,"
+        onActivated: orb.toggleSettings()
+    }
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        onActivated: orb.toggleRun()
+    }
+    Shortcut {
+        sequence: "Esc"
+        onActivated: orb.back()
+    }
+    Shortcut {
+        sequence: "Shift+Ctrl+S"
+        onActivated: orb.startScreenSaver()
+    }
 }

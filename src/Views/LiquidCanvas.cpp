@@ -1,0 +1,255 @@
+#include "Views/LiquidCanvas.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QQuickWindow>
+#include <QSGRenderNode>
+#include <QSGRendererInterface>
+
+#include <cmath>
+
+namespace {
+
+QPainter* windowPainter(QQuickWindow* window)
+{
+    if (!window)
+        return nullptr;
+    QSGRendererInterface* renderer = window->rendererInterface();
+    return renderer
+        ? static_cast<QPainter*>(renderer->getResource(window, QSGRendererInterface::PainterResource))
+        : nullptr;
+}
+
+// The software scene graph hands its painter unclipped; the dirty area comes as a region.
+void clipToDirtyArea(QPainter& painter, const QSGRenderNode::RenderState* state)
+{
+    if (const QRegion* dirty = state->clipRegion(); dirty && !dirty->isEmpty())
+        painter.setClipRegion(*dirty);
+}
+
+// Shows the canvas's image. A node of its own rather than a texture: the window's painter
+// draws straight from the image, so nothing is copied, and only the liquid's rectangle repaints.
+class LiquidImageNode : public QSGRenderNode {
+public:
+    void show(std::shared_ptr<const LiquidPainter> frame, QQuickWindow* window)
+    {
+        m_frame = std::move(frame);
+        m_window = window;
+        markDirty(QSGNode::DirtyMaterial);
+    }
+
+    void render(const RenderState* state) override
+    {
+        QPainter* painter = windowPainter(m_window);
+        if (!painter || !m_frame || m_frame->deviceBounds().isEmpty())
+            return;
+        painter->save();
+        clipToDirtyArea(*painter, state);
+        painter->setTransform(matrix()->toTransform());
+        painter->setOpacity(inheritedOpacity());
+        painter->drawImage(m_frame->bounds(), m_frame->image(), m_frame->deviceBounds());
+        painter->restore();
+    }
+
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override { return m_frame ? m_frame->bounds() : QRectF(); }
+
+private:
+    std::shared_ptr<const LiquidPainter> m_frame;
+    QQuickWindow* m_window = nullptr;
+};
+
+class LiquidMaskNode : public QSGRenderNode {
+public:
+    // `offset` places the canvas in the mask's coordinates; `area` is the mask's own rectangle.
+    void show(std::shared_ptr<const LiquidPainter> frame, QQuickWindow* window, QPointF offset, QRectF area)
+    {
+        m_frame = std::move(frame);
+        m_window = window;
+        m_offset = offset;
+        m_area = area;
+        markDirty(QSGNode::DirtyMaterial);
+    }
+
+    void render(const RenderState* state) override
+    {
+        QPainter* painter = windowPainter(m_window);
+        if (!painter)
+            return;
+        const QRectF area = rect();
+        painter->save();
+        clipToDirtyArea(*painter, state);
+        painter->setTransform(matrix()->toTransform());
+        painter->setClipRect(area, Qt::IntersectClip);
+        painter->setRenderHint(QPainter::Antialiasing);
+
+        // Clearing with Source is far cheaper than DestinationOut on this painter.
+        QPainterPath outside;
+        outside.setFillRule(Qt::OddEvenFill);
+        outside.addRect(area);
+        if (m_frame)
+            outside.addPolygon(m_frame->outline().translated(m_offset));
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        painter->fillPath(outside, Qt::transparent);
+
+        if (m_frame && !m_frame->deviceBounds().isEmpty()) {
+            painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            painter->drawImage(
+                m_frame->bounds().translated(m_offset), m_frame->image(), m_frame->deviceBounds());
+        }
+        painter->restore();
+    }
+
+    StateFlags changedStates() const override { return {}; }
+    // Never opaque: the content beneath would vanish.
+    RenderingFlags flags() const override { return BoundedRectRendering; }
+    QRectF rect() const override
+    {
+        return m_frame ? m_area | m_frame->bounds().translated(m_offset) : m_area;
+    }
+
+private:
+    std::shared_ptr<const LiquidPainter> m_frame;
+    QQuickWindow* m_window = nullptr;
+    QPointF m_offset;
+    QRectF m_area;
+};
+
+bool sameNumber(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// The window's size of the canvas: the orb window's content.
+constexpr QSizeF canvasSize {428, 706};
+
+} // namespace
+
+LiquidCanvas::LiquidCanvas(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+    setImplicitSize(canvasSize.width(), canvasSize.height());
+}
+
+void LiquidCanvas::setLiquid(LiquidModel* liquid)
+{
+    if (liquid == m_liquid)
+        return;
+    if (m_liquid)
+        disconnect(m_liquid, nullptr, this, nullptr);
+    m_liquid = liquid;
+    if (liquid) {
+        connect(liquid, &LiquidModel::frameChanged, this, &LiquidCanvas::scheduleRedraw);
+        connect(liquid, &QObject::destroyed, this, &LiquidCanvas::scheduleRedraw);
+    }
+    emit liquidChanged();
+    scheduleRedraw();
+}
+
+void LiquidCanvas::setFraction(double fraction)
+{
+    if (sameNumber(fraction, m_look.fraction))
+        return;
+    LiquidLook look = m_look;
+    look.fraction = fraction;
+    changeLook(look);
+    emit fractionChanged();
+}
+
+void LiquidCanvas::setTint(const QColor& tint)
+{
+    if (tint == m_look.tint)
+        return;
+    LiquidLook look = m_look;
+    look.tint = tint;
+    changeLook(look);
+    emit tintChanged();
+}
+
+void LiquidCanvas::setIntensity(double intensity)
+{
+    if (sameNumber(intensity, m_look.intensity))
+        return;
+    LiquidLook look = m_look;
+    look.intensity = intensity;
+    changeLook(look);
+    emit intensityChanged();
+}
+
+void LiquidCanvas::changeLook(const LiquidLook& look)
+{
+    const bool drawsDifferently = !(look.drawable() == m_look.drawable());
+    m_look = look;
+    if (drawsDifferently)
+        scheduleRedraw();
+}
+
+void LiquidCanvas::scheduleRedraw()
+{
+    m_needsRedraw = true;
+    update();
+    emit contentChanged();
+}
+
+void LiquidCanvas::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
+        scheduleRedraw();
+    QQuickItem::itemChange(change, value);
+}
+
+void LiquidCanvas::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    if (newGeometry.size() != oldGeometry.size())
+        scheduleRedraw();
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+}
+
+QSGNode* LiquidCanvas::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    auto* node = static_cast<LiquidImageNode*>(old);
+    if (!node) {
+        node = new LiquidImageNode;
+        m_needsRedraw = true;
+    }
+    if (m_needsRedraw) {
+        m_needsRedraw = false;
+        if (m_liquid && window())
+            m_painter->paint(m_liquid->outline(), m_look, size(), window()->effectiveDevicePixelRatio());
+        else
+            m_painter->clear();
+        node->show(m_painter, window());
+    }
+    return node;
+}
+
+LiquidMask::LiquidMask(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+    setImplicitSize(canvasSize.width(), canvasSize.height());
+}
+
+void LiquidMask::setCanvas(LiquidCanvas* canvas)
+{
+    if (canvas == m_canvas)
+        return;
+    disconnect(m_contentConnection);
+    m_canvas = canvas;
+    if (canvas)
+        m_contentConnection = connect(canvas, &LiquidCanvas::contentChanged, this, &QQuickItem::update);
+    emit canvasChanged();
+    update();
+}
+
+QSGNode* LiquidMask::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
+{
+    auto* node = static_cast<LiquidMaskNode*>(old);
+    if (!node)
+        node = new LiquidMaskNode;
+    const QPointF offset = m_canvas ? mapFromItem(m_canvas, QPointF(0, 0)) : QPointF();
+    node->show(m_canvas ? m_canvas->frame() : nullptr, window(), offset, boundingRect());
+    return node;
+}

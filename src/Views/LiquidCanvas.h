@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Views/LiquidPainter.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+// The liquid, drawn on the CPU and handed to the scene graph as one image. It redraws when the
+// model's frame, the fraction, the tint or the intensity change (as drawn), and at no other
+// time. It takes no clicks and is not seen by accessibility.
+class LiquidCanvas : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // The simulation whose outline is drawn.
+    Q_PROPERTY(LiquidModel* liquid READ liquid WRITE setLiquid NOTIFY liquidChanged)
+    // Progress shown as a line clockwise from the top: none up to 0.002, the whole way from 1.
+    Q_PROPERTY(double fraction READ fraction WRITE setFraction NOTIFY fractionChanged)
+    // The line's accent colour (opaque; components outside 0…1 are clamped).
+    Q_PROPERTY(QColor tint READ tint WRITE setTint NOTIFY tintChanged)
+    // 1 while a run is active, 0.3 otherwise: dims the line's glow, core and end dot.
+    Q_PROPERTY(double intensity READ intensity WRITE setIntensity NOTIFY intensityChanged)
+
+public:
+    explicit LiquidCanvas(QQuickItem* parent = nullptr);
+
+    LiquidModel* liquid() const { return m_liquid; }
+    void setLiquid(LiquidModel* liquid);
+    double fraction() const { return m_look.fraction; }
+    void setFraction(double fraction);
+    QColor tint() const { return m_look.tint; }
+    void setTint(const QColor& tint);
+    double intensity() const { return m_look.intensity; }
+    void setIntensity(double intensity);
+
+    // The frame the scene graph shows, shared with the nodes that draw it.
+    std::shared_ptr<const LiquidPainter> frame() const { return m_painter; }
+
+signals:
+    void liquidChanged();
+    void fractionChanged();
+    void tintChanged();
+    void intensityChanged();
+    // The drawing changes with the next frame: its outline moved or its look changed.
+    void contentChanged();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    void changeLook(const LiquidLook& look);
+    void scheduleRedraw();
+
+    QPointer<LiquidModel> m_liquid;
+    LiquidLook m_look;
+    bool m_needsRedraw = true;
+    std::shared_ptr<LiquidPainter> m_painter = std::make_shared<LiquidPainter>();
+};
+
+// Shows what lies beneath it in the scene (the unfolded panel's content) only inside the
+// liquid's outline, also while the liquid wobbles, and lays the canvas's drawing beneath what
+// is left. The software scene graph clips only to rectangles, so this is a node of its own that
+// erases the pixels outside the outline: it must be the last child of the content it masks, with
+// nothing above it that must stay unmasked. It covers its own rectangle and the liquid's.
+class LiquidMask : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // The canvas whose outline masks and whose drawing comes back beneath.
+    Q_PROPERTY(LiquidCanvas* canvas READ canvas WRITE setCanvas NOTIFY canvasChanged)
+
+public:
+    explicit LiquidMask(QQuickItem* parent = nullptr);
+
+    LiquidCanvas* canvas() const { return m_canvas; }
+    void setCanvas(LiquidCanvas* canvas);
+
+signals:
+    void canvasChanged();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+
+private:
+    QPointer<LiquidCanvas> m_canvas;
+    QMetaObject::Connection m_contentConnection;
+};

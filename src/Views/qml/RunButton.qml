@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Kavenluft
+
+// Starts, stops or applies changed settings; its texts follow the run.
+PillButtonStyle {
+    id: button
+
+    required property OrbSummary summary
+    property bool isRunning
+    property bool needsRestart
+    readonly property var texts: summary.runButton(isRunning, needsRestart)
+
+    isProminent: needsRestart
+    text: texts.title
+    Accessible.name: texts.accessibleName
+    ToolTip.text: texts.toolTip
+    ToolTip.visible: hovered
+    ToolTip.delay: 700
+}

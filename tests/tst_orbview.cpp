@@ -1,0 +1,310 @@
+#include "ControllerFixture.h"
+#include "MainWindow.h"
+#include "Views/Orb.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(KavenluftPlugin)
+
+namespace {
+
+enum class Setup { defaults, invalidProcess, running };
+
+// The orb's root view in the app's orb window, on a real controller and the fake platform.
+struct View {
+    ControllerFixture f;
+    std::unique_ptr<OrbWindow> orbWindow;
+    QQuickItem* root = nullptr;
+    Orb* orb = nullptr;
+
+    explicit View(Setup setup = Setup::defaults)
+    {
+        f.useTool("sleeper");
+        if (setup == Setup::invalidProcess) {
+            CaffeinateOptions options;
+            options.waitEnabled = true;
+            options.waitPIDText = QStringLiteral("abc");
+            f.platform.stored.insert(QStringLiteral("options"), options.toJson());
+        }
+        if (setup == Setup::running)
+            f.controller().start();
+    }
+
+    bool load()
+    {
+        orbWindow = std::make_unique<OrbWindow>(f.controller(), f.platform);
+        root = orbWindow->rootItem();
+        orb = root->property("orb").value<Orb*>();
+        orbWindow->present();
+        return orb && QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == orbWindow.get(); });
+    }
+
+    QQuickWindow* window() const { return orbWindow.get(); }
+
+    // Items made by a Repeater are not QObject children: walk the item tree.
+    static void collect(QQuickItem* parent, QList<QQuickItem*>& found)
+    {
+        for (QQuickItem* child : parent->childItems()) {
+            found << child;
+            collect(child, found);
+        }
+    }
+
+    QList<QQuickItem*> items() const
+    {
+        QList<QQuickItem*> found;
+        collect(root, found);
+        return found;
+    }
+
+    // The visible one where several share the name.
+    QQuickItem* item(const QString& name) const
+    {
+        QQuickItem* hidden = nullptr;
+        for (QQuickItem* candidate : items()) {
+            if (candidate->objectName() != name)
+                continue;
+            if (candidate->isVisible())
+                return candidate;
+            hidden = hidden ? hidden : candidate;
+        }
+        return hidden;
+    }
+
+    void click(const QString& name)
+    {
+        QQuickItem* target = item(name);
+        QVERIFY2(target, qPrintable(name));
+        QVERIFY2(target->isVisible() && target->isEnabled(), qPrintable(name));
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    // "key:Ctrl+," presses keys on the window, "click:name" clicks the item of that name once
+    // it takes clicks, "tap:x,y" clicks that point of the window.
+    void perform(const QString& step)
+    {
+        if (step.startsWith(u"tap:")) {
+            const QStringList at = step.mid(4).split(u',');
+            QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(at.value(0).toInt(), at.value(1).toInt()));
+        } else if (step.startsWith(u"key:")) {
+            QTest::keySequence(window(), QKeySequence(step.mid(4)));
+        } else if (step.startsWith(u"click:")) {
+            const QString name = step.mid(6);
+            QTRY_VERIFY2(item(name) && item(name)->isEnabled() && item(name)->isVisible(), qPrintable(name));
+            click(name);
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+        }
+    }
+
+    QList<QQuickItem*> rows() const
+    {
+        QList<QQuickItem*> shown;
+        for (QQuickItem* candidate : items()) {
+            if (candidate->objectName().startsWith(u"row-"))
+                shown << candidate;
+        }
+        return shown;
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+class OrbViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void shortcutsAndClicks_data();
+    void shortcutsAndClicks();
+    void faceShowsTheState();
+    void rowsOfTheList();
+    void changedSettingsOfferToApply();
+    void closeButtonOnlyWhileHovered();
+    void panelFadesInAndOut();
+    void openPanelTakesClicksInsideTheLiquid();
+};
+
+void OrbViewTest::initTestCase()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+void OrbViewTest::shortcutsAndClicks_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("isOpen");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("screenSaverStarts");
+
+    const auto row = [](const char* name, Setup setup, QStringList steps, bool open, const char* panel,
+                         bool running = false, int screenSaver = 0) {
+        QTest::newRow(name) << setup << steps << open << QString::fromLatin1(panel) << running << screenSaver;
+    };
+    row("a tap on the orb unfolds", Setup::defaults, {"tap:214,166"}, true, "");
+    row("a tap just inside the orb's edge unfolds", Setup::defaults, {"tap:214,300"}, true, "");
+    row("a tap beside the orb does nothing", Setup::defaults, {"tap:214,320"}, false, "");
+    row("Ctrl+, unfolds", Setup::defaults, {"key:Ctrl+,"}, true, "");
+    row("Ctrl+, again folds", Setup::defaults, {"key:Ctrl+,", "key:Ctrl+,"}, false, "");
+    row("Esc on the list folds", Setup::defaults, {"key:Ctrl+,", "key:Esc"}, false, "");
+    row("a row opens its detail", Setup::defaults, {"key:Ctrl+,", "click:row-flags"}, true, "flags");
+    row("Esc in a detail returns to the list", Setup::defaults,
+        {"key:Ctrl+,", "click:row-duration", "key:Esc"}, true, "");
+    row("Fertig folds", Setup::defaults, {"key:Ctrl+,", "click:doneButton"}, false, "");
+    row("Ctrl+Return starts", Setup::defaults, {"key:Ctrl+Return"}, false, "", true);
+    row("Ctrl+Enter on the keypad starts", Setup::defaults, {"key:Ctrl+Enter"}, false, "", true);
+    row("Ctrl+Return stops", Setup::running, {"key:Ctrl+Return"}, false, "", false);
+    row("the face's button starts", Setup::defaults, {"click:faceRunButton"}, false, "", true);
+    row("the header's button stops", Setup::running, {"key:Ctrl+,", "click:headerRunButton"}, true, "",
+        false);
+    row("a failed start unfolds to the process panel", Setup::invalidProcess, {"key:Ctrl+Return"}, true,
+        "process");
+    row("Shift+Ctrl+S starts the screen saver", Setup::defaults, {"key:Shift+Ctrl+S"}, false, "", false, 1);
+    row("the screen's row starts the screen saver", Setup::defaults,
+        {"key:Ctrl+,", "click:screenSaverButton"}, true, "", false, 1);
+}
+
+void OrbViewTest::shortcutsAndClicks()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QStringList, steps);
+    QFETCH(bool, isOpen);
+    QFETCH(QString, panel);
+    QFETCH(bool, running);
+    QFETCH(int, screenSaverStarts);
+
+    View view(setup);
+    QVERIFY(view.load());
+    for (const QString& step : steps) {
+        view.perform(step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(view.orb->isOpen(), isOpen);
+    QCOMPARE(view.orb->panelValue(), panel);
+    QTRY_COMPARE(view.f.controller().session().has_value(), running);
+    // The controller starts the screen saver after a short delay.
+    QTRY_COMPARE(view.f.platform.screenSaverStarts, screenSaverStarts);
+}
+
+void OrbViewTest::faceShowsTheState()
+{
+    View view;
+    QVERIFY(view.load());
+    const auto text
+        = [&](const char* name) { return view.item(QLatin1String(name))->property("text").toString(); };
+    QCOMPARE(text("faceLabel"), QStringLiteral("BEREIT"));
+    QCOMPARE(text("faceClock"), QStringLiteral("∞"));
+    QCOMPARE(text("faceDetail"), QStringLiteral("bis du stoppst"));
+    QCOMPARE(text("faceRunButton"), QStringLiteral("Starten"));
+    const auto colour
+        = [&] { return view.item(QStringLiteral("faceLabel"))->property("color").value<QColor>().name(); };
+    QCOMPARE(colour(), Theme::inkSecondary.color().name());
+
+    view.f.controller().start();
+    QCOMPARE(text("faceLabel"), QStringLiteral("WACH · SEIT"));
+    QCOMPARE(text("faceRunButton"), QStringLiteral("Stoppen"));
+    QCOMPARE(text("headerLabel"), QStringLiteral("WACH · SEIT"));
+    QCOMPARE(colour(), Theme::awake.color().name());
+}
+
+// Without a lid the list has six rows; the switch turned on elsewhere brings the seventh.
+void OrbViewTest::rowsOfTheList()
+{
+    View view;
+    QVERIFY(view.load());
+    QCOMPARE(view.rows().size(), 6);
+    view.f.setSleepDisabled(true);
+    view.perform(QStringLiteral("key:Ctrl+,"));
+    QTRY_COMPARE(view.rows().size(), 7);
+    QVERIFY(view.item(QStringLiteral("row-lid")));
+}
+
+void OrbViewTest::changedSettingsOfferToApply()
+{
+    View view(Setup::running);
+    QVERIFY(view.load());
+    const qint32 firstRun = view.f.controller().session()->pid;
+    view.perform(QStringLiteral("key:Ctrl+,"));
+    view.f.controller().changeOptions(
+        [](CaffeinateOptions& options) { options.flags = {CaffeinateFlag::display}; });
+    QQuickItem* button = view.item(QStringLiteral("headerRunButton"));
+    QCOMPARE(button->property("text").toString(), QStringLiteral("Übernehmen"));
+    QCOMPARE(button->property("isProminent").toBool(), true);
+    // The face's button never offers to apply.
+    QCOMPARE(
+        view.item(QStringLiteral("faceRunButton"))->property("text").toString(), QStringLiteral("Stoppen"));
+
+    view.perform(QStringLiteral("click:headerRunButton"));
+    QTRY_VERIFY(view.f.controller().session() && view.f.controller().session()->pid != firstRun);
+    QCOMPARE(button->property("text").toString(), QStringLiteral("Stoppen"));
+}
+
+void OrbViewTest::closeButtonOnlyWhileHovered()
+{
+    View view;
+    QVERIFY(view.load());
+    QQuickItem* close = view.item(QStringLiteral("closeButton"));
+    QCOMPARE(close->opacity(), 0.0);
+    QVERIFY(!close->isEnabled());
+
+    view.orb->hover(QPointF(214, 166));
+    QTRY_COMPARE(close->opacity(), 1.0);
+    view.click(QStringLiteral("closeButton"));
+    QTRY_VERIFY(!view.window()->isVisible());
+    QVERIFY(!view.orb->isOpen());
+
+    view.orb->hover(QVariant());
+    QTRY_COMPARE(close->opacity(), 0.0);
+}
+
+void OrbViewTest::panelFadesInAndOut()
+{
+    View view;
+    QVERIFY(view.load());
+    QQuickItem* panel = view.item(QStringLiteral("panel"));
+    QQuickItem* face = view.item(QStringLiteral("face"));
+    QVERIFY(!panel->isVisible());
+
+    view.orb->open();
+    QTRY_COMPARE(panel->opacity(), 1.0);
+    QTRY_VERIFY(!face->isVisible());
+    QVERIFY(panel->isEnabled());
+
+    view.orb->close();
+    QVERIFY(!panel->isEnabled());
+    QTRY_VERIFY(!panel->isVisible());
+    QTRY_COMPARE(face->opacity(), 1.0);
+}
+
+// Closed, only the orb's circle takes clicks; open, the liquid's outline does.
+void OrbViewTest::openPanelTakesClicksInsideTheLiquid()
+{
+    View view;
+    QVERIFY(view.load());
+    const QPoint inPanel(214, 420);
+    const QPoint besidePanel(20, 420);
+    QVERIFY(view.orbWindow->hitRegion().contains(QPoint(214, 166)));
+    QVERIFY(!view.orbWindow->hitRegion().contains(inPanel));
+
+    view.orb->open();
+    QTRY_VERIFY(view.orbWindow->hitRegion().contains(inPanel));
+    QVERIFY(!view.orbWindow->hitRegion().contains(besidePanel));
+
+    view.orb->close();
+    QVERIFY(!view.orbWindow->hitRegion().contains(inPanel));
+    QTRY_VERIFY(view.orbWindow->hitRegion().contains(QPoint(214, 166)));
+}
+
+QTEST_MAIN(OrbViewTest)
+#include "tst_orbview.moc"
