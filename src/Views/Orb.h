@@ -193,6 +193,7 @@ private:
     void changeVisibility(Change change);
 
     void updateLiquidHeight();
+    void updateHitArea();
     void updateTimeline();
     void tick();
     void sessionChanged();

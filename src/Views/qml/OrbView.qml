@@ -39,6 +39,21 @@ Item {
             motion: orb.orbMotion
         }
 
+        // The orb itself, a little wider than the liquid: a tap unfolds it, a drag moves the window.
+        DragTapArea {
+            objectName: "orbArea"
+            anchors.fill: parent
+            circle: ({ center: Qt.point(214, 166), radius: 136 })
+            isEnabled: !orb.isOpen
+            accessibilityLabel: "Einstellungen öffnen"
+            onTap: orb.open()
+            onDrag: orb.liquid.wake()
+            onHover: (point) => orb.hover(point)
+            ToolTip.text: "Antippen öffnet die Einstellungen"
+            ToolTip.visible: orb.isHovered && !orb.isOpen
+            ToolTip.delay: 700
+        }
+
         Column {
             x: 84
             y: 86
@@ -152,6 +167,13 @@ Item {
             Item {
                 width: parent.width
                 height: 104
+
+                // The handle by which the open panel is dragged.
+                DragTapArea {
+                    objectName: "headerArea"
+                    anchors.fill: parent
+                    onDrag: orb.liquid.wake()
+                }
 
                 Row {
                     anchors.fill: parent
