@@ -322,12 +322,16 @@ Item {
                     }
                 }
 
-                // The detail frame's place.
-                Item {
+                // Header, divider and detail never exceed the liquid's 600.
+                SettingsDetail {
                     id: detail
                     objectName: "detail"
                     width: parent.width
-                    height: 0
+                    height: implicitHeight
+                    controller: root.controller
+                    panel: orb.detailPanel
+                    maxHeight: 495
+                    onBack: orb.back()
                     visible: opacity > 0
                     enabled: orb.panel !== ""
                     opacity: detailShown.value
