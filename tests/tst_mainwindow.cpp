@@ -15,10 +15,13 @@ namespace {
 const DragTapArea::Circle orb {QPointF(214, 166), 136};
 
 // The orb window on a fake platform, shown and focused, with a hit area over the whole frame.
+// The orb view's own areas stand aside, so the test's areas are the only ones.
 struct ShownWindow {
     explicit ShownWindow(ControllerFixture& f)
         : window(f.controller(), f.platform)
     {
+        for (QQuickItem* view : window.contentItem()->childItems())
+            view->setVisible(false);
         window.setPosition(100, 50);
         window.show();
         window.requestActivate();
@@ -378,6 +381,10 @@ void MainWindowTest::hitRegionIsTheUnionOfEnabledAreas()
     QVERIFY(shown.window.hitRegion().isEmpty());
     // A view without any hit area takes clicks everywhere.
     delete header;
+    for (QQuickItem* view : shown.window.contentItem()->childItems()) {
+        for (QObject* viewPart : view->findChildren<QObject*>())
+            shown.window.removeHitArea(viewPart);
+    }
     shown.window.windowHandle()->setHitArea(this, outline);
     QVERIFY(!shown.window.hitRegion().contains(QPoint(5, 5)));
     shown.window.removeHitArea(this);
