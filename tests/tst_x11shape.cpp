@@ -111,6 +111,9 @@ void X11Test::inputShapeIsTheHitArea()
     const xcb_window_t manager = compositing ? desktop.own("_NET_WM_CM_S0") : XCB_NONE;
     ControllerFixture f;
     OrbWindow window(f.controller(), f.platform);
+    // The orb view's own areas stand aside, so the test's area is the only one.
+    for (QQuickItem* view : window.contentItem()->childItems())
+        view->setVisible(false);
     auto* orb = new DragTapArea(window.contentItem());
     orb->setSize(QSizeF(428, 706));
     orb->setCircle(DragTapArea::Circle {QPointF(214, 166), 136});
