@@ -28,13 +28,6 @@ constexpr int panelBottomMargin = 24;
 constexpr int panelTopMargin = 8;
 constexpr int moveMSecs = 250;
 
-// Without a compositing manager, clear pixels show black: then the drawn shape must follow the
-// hit area too.
-bool isCompositing(xcb_connection_t* connection)
-{
-    return Xcb::isSelectionOwned(connection, Xcb::atom(connection, "_NET_WM_CM_S0"));
-}
-
 void setShape(xcb_connection_t* connection, xcb_window_t window, xcb_shape_kind_t kind, const QRegion& region)
 {
     std::vector<xcb_rectangle_t> rectangles;
@@ -209,6 +202,16 @@ OrbWindow::OrbWindow(CaffeinateController& controller, Platform& platform)
 
     loadView(controller);
     restorePosition();
+    if (xcb_connection_t* connection = Xcb::connection()) {
+        // Without a compositing manager, clear pixels show black: then the drawn shape follows
+        // the hit area too.
+        const xcb_atom_t manager = Xcb::atom(connection, "_NET_WM_CM_S0");
+        m_compositing = Xcb::isSelectionOwned(connection, manager);
+        m_compositingWatch = std::make_unique<Xcb::SelectionWatch>(connection, manager, [=, this] {
+            m_compositing = Xcb::isSelectionOwned(connection, manager);
+            applyHitShape();
+        });
+    }
     connect(this, &QWindow::xChanged, this, &OrbWindow::storePosition);
     connect(this, &QWindow::yChanged, this, &OrbWindow::storePosition);
     connect(this, &QWindow::xChanged, &m_handle, &WindowHandle::originChanged);
@@ -359,7 +362,7 @@ void OrbWindow::applyHitShape()
         return;
     const QRegion native = hitRegion(devicePixelRatio());
     setShape(connection, winId(), XCB_SHAPE_SK_INPUT, native);
-    if (isCompositing(connection))
+    if (m_compositing)
         xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, winId(), 0, 0, XCB_NONE);
     else
         setShape(connection, winId(), XCB_SHAPE_SK_BOUNDING, native);

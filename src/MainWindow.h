@@ -13,6 +13,9 @@
 
 class CaffeinateController;
 class OrbWindow;
+namespace Xcb {
+class SelectionWatch;
+}
 class Platform;
 class QPropertyAnimation;
 
@@ -121,6 +124,8 @@ private:
     QQmlEngine m_engine;
     std::unique_ptr<QQuickItem> m_root;
     std::map<const QObject*, QPainterPath> m_hitAreas;
+    bool m_compositing = false;
+    std::unique_ptr<Xcb::SelectionWatch> m_compositingWatch;
 };
 
 // A hit area of the orb view: a circle, or the whole item when it has none. A press that stays
