@@ -92,11 +92,9 @@ public:
     // Shows the window in front with the focus; `activationToken` is the launcher's, if any.
     void present(const QString& activationToken = {});
 
-    // `owner`'s part of the area that takes clicks, empty while it takes none.
+    // `owner`'s part of the area that takes clicks; an empty path while it takes none.
     void setHitArea(const QObject* owner, const QPainterPath& area);
-    void removeHitArea(const QObject* owner);
-    // The union of every hit area, in window pixels at `scale`. A view that declares no hit
-    // area at all takes clicks everywhere.
+    // The union of every hit area, in window pixels at `scale`.
     QRegion hitRegion(double scale = 1) const;
 
     // Wayland places windows itself: there the window is moved only by the desktop.

@@ -112,6 +112,8 @@ void X11Test::inputShapeIsTheHitArea()
     const xcb_window_t manager = compositing ? desktop.own("_NET_WM_CM_S0") : XCB_NONE;
     ControllerFixture f;
     OrbWindow window(f.controller(), f.platform);
+    // Only the test's own area: the orb view's are hidden with it.
+    window.rootItem()->setVisible(false);
     auto* orb = new DragTapArea(window.contentItem());
     orb->setSize(QSizeF(428, 706));
     orb->setCircle(DragTapArea::Circle {QPointF(214, 166), 136});
@@ -145,6 +147,8 @@ void X11Test::compositingManagerComingAndGoing()
     Desktop desktop;
     ControllerFixture f;
     OrbWindow window(f.controller(), f.platform);
+    // Only the test's own area: the orb view's are hidden with it.
+    window.rootItem()->setVisible(false);
     auto* orb = new DragTapArea(window.contentItem());
     orb->setSize(QSizeF(428, 706));
     orb->setCircle(DragTapArea::Circle {QPointF(214, 166), 136});

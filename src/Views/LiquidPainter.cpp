@@ -1,5 +1,7 @@
 #include "Views/LiquidPainter.h"
 
+#include "Views/Components.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -77,7 +79,7 @@ double whitened(double component, double share)
 
 int clampedIndex(double value, int low, int high)
 {
-    return int(std::clamp(value, double(low), double(high)));
+    return value >= low ? int(std::min(value, double(high))) : low; // NaN as low
 }
 
 int paddedWidth(int width)
@@ -324,7 +326,7 @@ bool isFinite(const LiquidOutline& outline)
 
 // One frame's layers as the per-pixel pass needs them: opacities and colours.
 struct Layers {
-    float body = 0;
+    std::array<float, 3> body {};
     float shadow = 0;
     float rim = 0;
     float glow = 0;
@@ -368,9 +370,9 @@ VECTORISED void composeRow(std::uint32_t* pixels, int count, const Layers& l, co
         const float alpha = w + g + c + d;
         const float under = shadow[x] * l.shadow;
         const float a = std::min(1.f, cover + under - under * cover + cover * alpha);
-        const float r = std::min(1.f, cover * (l.body + red));
-        const float gr = std::min(1.f, cover * (l.body + green));
-        const float b = std::min(1.f, cover * (l.body + blue));
+        const float r = std::min(1.f, cover * (l.body[0] + red));
+        const float gr = std::min(1.f, cover * (l.body[1] + green));
+        const float b = std::min(1.f, cover * (l.body[2] + blue));
         pixels[x] = toByte(a) << 24 | toByte(r) << 16 | toByte(gr) << 8 | toByte(b);
     }
 }
@@ -516,7 +518,7 @@ void LiquidPainter::paint(
         const double distance = std::max(std::hypot(towardsOrigin.x(), towardsOrigin.y()), 1.0);
         dotCentre = (stretch.end + towardsOrigin / distance * dotInset) * m_scale;
     }
-    drawSoftLayers(drawn, arc, std::clamp(outline.morph, 0.0, 1.0));
+    drawSoftLayers(drawn, arc, unitInterval(outline.morph));
     drawSharpLines(outline, arc);
     findBodyRows();
     compose(drawn, dotCentre, !arc.empty());
@@ -686,7 +688,7 @@ void LiquidPainter::compose(const LiquidLook& look, QPointF dotCentre, bool hasL
     }
 
     Layers layers;
-    layers.body = float(bodyGrey);
+    layers.body = {float(Theme::liquid.red), float(Theme::liquid.green), float(Theme::liquid.blue)};
     layers.shadow = float(shadowOpacity);
     layers.rim = float(rimOpacity);
     layers.glow = float(glowOpacity * look.intensity);

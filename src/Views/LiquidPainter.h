@@ -33,9 +33,6 @@ struct LiquidLook {
 // Each frame rewrites only the part that holds the liquid and clears what the last one left.
 class LiquidPainter {
 public:
-    // The body's colour: the theme's near-black grey.
-    static constexpr double bodyGrey = 0.02;
-
     // Draws `outline` (canvas points) on a canvas of `canvasSize` points at `scale` device pixels
     // per point. An outline with points that are not finite draws nothing.
     void paint(const LiquidOutline& outline, const LiquidLook& look, QSizeF canvasSize, qreal scale);

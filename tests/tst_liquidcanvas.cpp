@@ -1,0 +1,635 @@
+#include "Views/Components.h"
+#include "Views/LiquidCanvas.h"
+#include "Views/LiquidPainter.h"
+
+#include "SoftwareScene.h"
+
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+Q_IMPORT_QML_PLUGIN(KavenluftPlugin)
+
+namespace {
+
+constexpr QSizeF canvasSize {428, 706};
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// The closed orb: a circle of radius 130 around (214, 166).
+constexpr QPointF orbCentre {214, 166};
+constexpr double orbRadius = 130;
+
+const QColor awake = Theme::awake.color();
+
+// A premultiplied pixel, components 0…1.
+struct Pixel {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double alpha = 0;
+};
+
+Pixel pixelAt(const QImage& image, QPointF point)
+{
+    const QPointF scaled = point * image.devicePixelRatio();
+    const QPoint device(int(std::floor(scaled.x())), int(std::floor(scaled.y())));
+    const QRgb raw = reinterpret_cast<const QRgb*>(image.constScanLine(device.y()))[device.x()];
+    return {qRed(raw) / 255.0, qGreen(raw) / 255.0, qBlue(raw) / 255.0, qAlpha(raw) / 255.0};
+}
+
+LiquidOutline closedOutline()
+{
+    return LiquidModel().outline();
+}
+
+LiquidOutline openOutline()
+{
+    LiquidModel model;
+    model.setReduceMotion(true);
+    model.setOpen(true);
+    model.step(1.0 / 60);
+    return model.outline();
+}
+
+QImage draw(
+    const LiquidOutline& outline, double fraction, qreal scale, double intensity = 1, QColor tint = awake)
+{
+    LiquidPainter painter;
+    painter.paint(outline, {fraction, tint, intensity}, canvasSize, scale);
+    return painter.image();
+}
+
+// How much the line adds to a pixel's green over the same liquid without a line.
+double lineGreen(const QImage& withLine, const QImage& without, QPointF point)
+{
+    return pixelAt(withLine, point).green - pixelAt(without, point).green;
+}
+
+// A point `depth` inside the closed orb's outline, in the direction `angle` (0 up, clockwise).
+QPointF insideOrb(double angle, double depth)
+{
+    const double distance = orbRadius - depth;
+    return orbCentre + QPointF(std::sin(angle), -std::cos(angle)) * distance;
+}
+
+double distanceToPolyline(const LiquidOutline& outline, QPointF point)
+{
+    double nearest = std::numeric_limits<double>::max();
+    for (std::size_t i = 0; i + 1 < outline.points.size(); ++i) {
+        const QPointF a = outline.points[i];
+        const QPointF ab = outline.points[i + 1] - a;
+        const double length2 = QPointF::dotProduct(ab, ab);
+        const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(point - a, ab) / length2, 0.0, 1.0) : 0;
+        nearest = std::min(nearest, QLineF(a + t * ab, point).length());
+    }
+    return nearest;
+}
+
+void addScales()
+{
+    QTest::addColumn<qreal>("scale");
+}
+
+} // namespace
+
+class LiquidCanvasTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void drawableLook_data();
+    void drawableLook();
+
+    void noLineUpToTheSmallestFraction_data();
+    void noLineUpToTheSmallestFraction();
+    void endDotSitsWhereTheLineEnds_data();
+    void endDotSitsWhereTheLineEnds();
+    void lineGrowsClockwiseFromTheTop_data();
+    void lineGrowsClockwiseFromTheTop();
+    void glowWidthFollowsTheMorph_data();
+    void glowWidthFollowsTheMorph();
+    void intensityDimsOnlyTheLine_data();
+    void intensityDimsOnlyTheLine();
+    void bodyDarkInsideShadowBelowClearFarOutside_data();
+    void bodyDarkInsideShadowBelowClearFarOutside();
+    void framesLeaveNothingBehind_data();
+    void framesLeaveNothingBehind();
+
+    void badOutlinesDrawSoundlyOrNothing_data();
+    void badOutlinesDrawSoundlyOrNothing();
+    void badScaleDrawsAtScaleOne();
+
+    void redrawsOnlyWhenTheDrawingChanges();
+    void canvasWithoutWindowOrModelIsHarmless();
+    void maskShowsPanelOnlyInsideTheLiquid();
+};
+
+void LiquidCanvasTest::initTestCase()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+void LiquidCanvasTest::drawableLook_data()
+{
+    QTest::addColumn<LiquidLook>("look");
+    QTest::addColumn<LiquidLook>("drawn");
+
+    const QColor red = QColor::fromRgbF(1, 0, 0);
+    QTest::newRow("as it is") << LiquidLook {0.5, awake, 0.3} << LiquidLook {0.5, awake, 0.3};
+    QTest::newRow("too small to see") << LiquidLook {0.002, red, 1} << LiquidLook {0, red, 1};
+    QTest::newRow("just visible") << LiquidLook {0.0021, red, 1} << LiquidLook {0.0021, red, 1};
+    QTest::newRow("above one") << LiquidLook {1.7, red, 1} << LiquidLook {1, red, 1};
+    QTest::newRow("negative") << LiquidLook {-0.4, red, 1} << LiquidLook {0, red, 1};
+    QTest::newRow("NaN") << LiquidLook {notANumber, red, 1} << LiquidLook {0, red, 1};
+    QTest::newRow("infinite") << LiquidLook {infinity, red, 1} << LiquidLook {1, red, 1};
+    QTest::newRow("minus infinite") << LiquidLook {-infinity, red, 1} << LiquidLook {0, red, 1};
+    QTest::newRow("tint beyond 0…1") << LiquidLook {0.5, QColor::fromRgbF(1.7f, -0.4f, 0.5f), 1}
+                                     << LiquidLook {0.5, QColor::fromRgbF(1, 0, 0.5f), 1};
+    QTest::newRow("no tint") << LiquidLook {0.5, QColor(), 1}
+                             << LiquidLook {0.5, QColor::fromRgbF(0, 0, 0), 1};
+    QTest::newRow("tint not opaque") << LiquidLook {0.5, QColor::fromRgbF(1, 0, 0, 0.2f), 1}
+                                     << LiquidLook {0.5, red, 1};
+    QTest::newRow("intensity beyond one") << LiquidLook {0.5, red, 4} << LiquidLook {0.5, red, 1};
+    QTest::newRow("intensity NaN") << LiquidLook {0.5, red, notANumber} << LiquidLook {0.5, red, 0};
+}
+
+void LiquidCanvasTest::drawableLook()
+{
+    QFETCH(LiquidLook, look);
+    QFETCH(LiquidLook, drawn);
+    const LiquidLook result = look.drawable();
+    QCOMPARE(result.fraction, drawn.fraction);
+    QCOMPARE(result.tint, drawn.tint);
+    QCOMPARE(result.intensity, drawn.intensity);
+}
+
+void LiquidCanvasTest::noLineUpToTheSmallestFraction_data()
+{
+    addScales();
+    QTest::addColumn<double>("fraction");
+    for (qreal scale : {1.0, 2.0}) {
+        for (double fraction : {0.0, 0.001, 0.002, -0.5, notANumber, -infinity})
+            QTest::addRow("scale %g, fraction %g", scale, fraction) << scale << fraction;
+    }
+}
+
+void LiquidCanvasTest::noLineUpToTheSmallestFraction()
+{
+    QFETCH(qreal, scale);
+    QFETCH(double, fraction);
+    // Without intensity no part of the line can show: the same picture means no line at all.
+    const QImage unlit = draw(closedOutline(), 1, scale, 0);
+    QCOMPARE(draw(closedOutline(), fraction, scale), unlit);
+    QVERIFY(draw(closedOutline(), 0.01, scale) != unlit);
+}
+
+void LiquidCanvasTest::endDotSitsWhereTheLineEnds_data()
+{
+    addScales();
+    QTest::addColumn<double>("fraction");
+    QTest::addColumn<int>("quarter");
+    for (qreal scale : {1.0, 2.0}) {
+        QTest::addRow("scale %g, a quarter ends right", scale) << scale << 0.25 << 1;
+        QTest::addRow("scale %g, half ends at the bottom", scale) << scale << 0.5 << 2;
+        QTest::addRow("scale %g, three quarters end left", scale) << scale << 0.75 << 3;
+        QTest::addRow("scale %g, all ends beside the top", scale) << scale << 1.0 << 0;
+        QTest::addRow("scale %g, beyond all as all", scale) << scale << 1.5 << 0;
+    }
+}
+
+void LiquidCanvasTest::endDotSitsWhereTheLineEnds()
+{
+    QFETCH(qreal, scale);
+    QFETCH(double, fraction);
+    QFETCH(int, quarter);
+    // Seen from the same depth inside the outline, the end dot outshines the glow elsewhere.
+    const QImage lit = draw(closedOutline(), fraction, scale);
+    const QImage unlit = draw(closedOutline(), 0, scale);
+    std::array<double, 4> light {};
+    for (int side = 0; side < 4; ++side)
+        light[side] = lineGreen(lit, unlit, insideOrb(side * std::numbers::pi / 2, 20));
+    const auto brightest = std::max_element(light.begin(), light.end()) - light.begin();
+    QCOMPARE(brightest, quarter);
+    if (fraction >= 1)
+        QCOMPARE(lit, draw(closedOutline(), 1, scale));
+}
+
+void LiquidCanvasTest::lineGrowsClockwiseFromTheTop_data()
+{
+    addScales();
+    QTest::addRow("scale 1") << 1.0;
+    QTest::addRow("scale 2") << 2.0;
+}
+
+void LiquidCanvasTest::lineGrowsClockwiseFromTheTop()
+{
+    QFETCH(qreal, scale);
+    // A short line: its sharp core runs from the top to the right, not to the left.
+    const QImage lit = draw(closedOutline(), 0.05, scale);
+    const QImage unlit = draw(closedOutline(), 0, scale);
+    const double step = 20 / orbRadius;
+    const double right = lineGreen(lit, unlit, insideOrb(step, 0.6));
+    const double left = lineGreen(lit, unlit, insideOrb(-step, 0.6));
+    QVERIFY2(right > 0.15, qPrintable(QString::number(right)));
+    QVERIFY2(left < right / 3, qPrintable(QStringLiteral("%1 against %2").arg(left).arg(right)));
+    // Beyond its end nothing sharp is left: from there on only the glow fades out.
+    const double beyond = lineGreen(lit, unlit, insideOrb(0.05 * 2 * std::numbers::pi + 4 * step, 0.6));
+    QVERIFY2(beyond < right / 3, qPrintable(QString::number(beyond)));
+}
+
+void LiquidCanvasTest::glowWidthFollowsTheMorph_data()
+{
+    addScales();
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<double>("width");
+    for (qreal scale : {1.0, 2.0}) {
+        QTest::addRow("scale %g, closed", scale) << scale << false << 18.0;
+        QTest::addRow("scale %g, open", scale) << scale << true << 12.0;
+    }
+}
+
+void LiquidCanvasTest::glowWidthFollowsTheMorph()
+{
+    QFETCH(qreal, scale);
+    QFETCH(bool, open);
+    QFETCH(double, width);
+    // Inwards across a side of the liquid, the line's glow fades to half of what it is near the
+    // edge as deep as a line `width` wide blurred by `width` does, summed here point by point.
+    const auto distanceToOutline = [open](QPointF q) {
+        if (!open)
+            return std::abs(QLineF(q, orbCentre).length() - orbRadius);
+        const QPointF centre(214, 36 + 470.0 / 2);
+        const double qx = std::abs(q.x() - centre.x()) - (170 - 34);
+        const double qy = std::abs(q.y() - centre.y()) - (235 - 34);
+        return std::abs(
+            std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - 34);
+    };
+    const QPointF edge = open ? QPointF(384, 271) : QPointF(344, 166);
+    const auto referenceGlow = [&](double depth) {
+        const QPointF p = edge - QPointF(depth, 0);
+        const double reach = 4 * width;
+        double sum = 0;
+        for (double y = -reach; y <= reach; y += 1) {
+            for (double x = -reach; x <= reach; x += 1) {
+                if (distanceToOutline(p + QPointF(x, y)) <= width / 2)
+                    sum += std::exp(-(x * x + y * y) / (2 * width * width));
+            }
+        }
+        return sum;
+    };
+    constexpr double nearEdge = 3;
+    const double half = referenceGlow(nearEdge) / 2;
+    double expected = nearEdge;
+    while (referenceGlow(expected) > half)
+        expected += 0.5;
+
+    const LiquidOutline outline = open ? openOutline() : closedOutline();
+    const QImage lit = draw(outline, 1, scale);
+    const QImage unlit = draw(outline, 0, scale);
+    const double reference = lineGreen(lit, unlit, edge - QPointF(nearEdge, 0));
+    double measured = nearEdge;
+    while (measured < 80 && lineGreen(lit, unlit, edge - QPointF(measured, 0)) > reference / 2)
+        measured += 0.5;
+    // Three boxes stand in for the Gaussian: a little flatter, a point or two wider at half.
+    QVERIFY2(std::abs(measured - expected) <= 3,
+        qPrintable(QStringLiteral("half the glow %1 points deep, expected %2").arg(measured).arg(expected)));
+}
+
+void LiquidCanvasTest::intensityDimsOnlyTheLine_data()
+{
+    addScales();
+    QTest::addRow("scale 1") << 1.0;
+    QTest::addRow("scale 2") << 2.0;
+}
+
+void LiquidCanvasTest::intensityDimsOnlyTheLine()
+{
+    QFETCH(qreal, scale);
+    const QImage unlit = draw(closedOutline(), 0, scale);
+    const QImage bright = draw(closedOutline(), 0.5, scale, 1);
+    const QImage dim = draw(closedOutline(), 0.5, scale, 0.3);
+    // The glow and the core, on the right side.
+    for (double depth : {0.6, 5.0, 12.0}) {
+        const QPointF point = insideOrb(std::numbers::pi / 2, depth);
+        const double full = lineGreen(bright, unlit, point);
+        QVERIFY(full > 0.05);
+        QVERIFY2(std::abs(lineGreen(dim, unlit, point) - 0.3 * full) <= 2.5 / 255,
+            qPrintable(QStringLiteral("%1 deep: %2 against %3")
+                           .arg(depth)
+                           .arg(lineGreen(dim, unlit, point))
+                           .arg(full)));
+    }
+    // Far from the line: body, rim, reflection, highlight and shadow stay as they are.
+    for (QPointF point : {insideOrb(-std::numbers::pi / 2, 2), insideOrb(-std::numbers::pi / 2, 40),
+             insideOrb(-2.3, 1), orbCentre + QPointF(0, orbRadius + 25)}) {
+        const Pixel a = pixelAt(bright, point);
+        const Pixel b = pixelAt(dim, point);
+        QCOMPARE(b.green, a.green);
+        QCOMPARE(b.alpha, a.alpha);
+    }
+}
+
+void LiquidCanvasTest::bodyDarkInsideShadowBelowClearFarOutside_data()
+{
+    addScales();
+    QTest::addColumn<bool>("open");
+    for (qreal scale : {1.0, 2.0}) {
+        QTest::addRow("scale %g, closed", scale) << scale << false;
+        QTest::addRow("scale %g, open", scale) << scale << true;
+    }
+}
+
+void LiquidCanvasTest::bodyDarkInsideShadowBelowClearFarOutside()
+{
+    QFETCH(qreal, scale);
+    QFETCH(bool, open);
+    const LiquidOutline outline = open ? openOutline() : closedOutline();
+    const QImage image = draw(outline, 0.6, scale);
+    const QRectF box = QPolygonF(QList<QPointF>(outline.points.begin(), outline.points.end())).boundingRect();
+
+    const Pixel centre = pixelAt(image, box.center());
+    QCOMPARE(centre.alpha, 1.0);
+    QVERIFY2(centre.red < 0.1 && centre.green < 0.1 && centre.blue < 0.1, "the body is near black");
+
+    // The shadow falls below the body: black, translucent.
+    const Pixel below = pixelAt(image, QPointF(box.center().x(), box.bottom() + 20));
+    QVERIFY2(below.alpha > 0.1 && below.alpha < 0.42, qPrintable(QString::number(below.alpha)));
+    QCOMPARE(below.green, 0.0);
+    // Above the body the dropped shadow is fainter than below it.
+    QVERIFY(pixelAt(image, QPointF(box.center().x(), box.top() - 10)).alpha < below.alpha);
+
+    for (QPointF corner : {QPointF(0.5, 0.5), QPointF(427.5, 705.5), QPointF(0.5, 705.5)}) {
+        const Pixel clear = pixelAt(image, corner);
+        QCOMPARE(clear.alpha, 0.0);
+    }
+}
+
+void LiquidCanvasTest::framesLeaveNothingBehind_data()
+{
+    addScales();
+    QTest::addRow("scale 1") << 1.0;
+    QTest::addRow("scale 2") << 2.0;
+}
+
+void LiquidCanvasTest::framesLeaveNothingBehind()
+{
+    QFETCH(qreal, scale);
+    // One painter through a whole unfolding, wobbling and folding: every frame equals the
+    // same frame drawn afresh, so nothing of an earlier one stays behind.
+    double now = 0;
+    LiquidModel model([&now] { return now; });
+    LiquidPainter reused;
+    double fraction = 0.3;
+    const auto check = [&] {
+        const LiquidLook look {fraction, awake, 1};
+        reused.paint(model.outline(), look, canvasSize, scale);
+        LiquidPainter fresh;
+        fresh.paint(model.outline(), look, canvasSize, scale);
+        QCOMPARE(reused.image(), fresh.image());
+        QCOMPARE(reused.deviceBounds(), fresh.deviceBounds());
+    };
+    model.setOpen(true);
+    for (int frame = 0; frame < 40; ++frame) {
+        now += 1.0 / 60;
+        model.tick();
+        fraction += 0.01;
+        if (frame % 8 == 0)
+            check();
+    }
+    QVERIFY(!QTest::currentTestFailed());
+    model.setOpen(false);
+    fraction = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        now += 1.0 / 60;
+        model.tick();
+        if (frame % 8 == 0)
+            check();
+    }
+}
+
+void LiquidCanvasTest::badOutlinesDrawSoundlyOrNothing_data()
+{
+    addScales();
+    QTest::addColumn<LiquidOutline>("outline");
+    QTest::addColumn<bool>("draws");
+
+    LiquidOutline point;
+    point.points.fill(orbCentre);
+    LiquidOutline doubled = closedOutline();
+    for (std::size_t i = 1; i < doubled.points.size(); i += 2)
+        doubled.points[i] = doubled.points[i - 1];
+    LiquidOutline folded = closedOutline();
+    for (std::size_t i = 0; i < folded.points.size(); i += 3)
+        folded.points[i] = orbCentre;
+    LiquidOutline far = closedOutline();
+    for (QPointF& p : far.points)
+        p = p * 1e12;
+    LiquidOutline broken = closedOutline();
+    broken.points[200] = QPointF(notANumber, 3);
+    LiquidOutline endless = closedOutline();
+    endless.points[7] = QPointF(infinity, 3);
+    LiquidOutline wildMorph = closedOutline();
+    wildMorph.morph = notANumber;
+
+    for (qreal scale : {1.0, 2.0}) {
+        QTest::addRow("scale %g, all points in one", scale) << scale << point << true;
+        QTest::addRow("scale %g, every point twice", scale) << scale << doubled << true;
+        QTest::addRow("scale %g, folding through the centre", scale) << scale << folded << true;
+        QTest::addRow("scale %g, far beyond the window", scale) << scale << far << true;
+        QTest::addRow("scale %g, NaN morph", scale) << scale << wildMorph << true;
+        QTest::addRow("scale %g, a NaN point", scale) << scale << broken << false;
+        QTest::addRow("scale %g, an infinite point", scale) << scale << endless << false;
+    }
+}
+
+void LiquidCanvasTest::badOutlinesDrawSoundlyOrNothing()
+{
+    QFETCH(qreal, scale);
+    QFETCH(LiquidOutline, outline);
+    QFETCH(bool, draws);
+    LiquidPainter painter;
+    painter.paint(closedOutline(), {1, awake, 1}, canvasSize, scale);
+    for (double fraction : {0.0, 0.5, 1.0})
+        painter.paint(outline, {fraction, awake, 1}, canvasSize, scale);
+    const QImage& image = painter.image();
+    QCOMPARE(image.size(), (canvasSize * scale).toSize());
+    if (!draws) {
+        QVERIFY(painter.deviceBounds().isEmpty());
+        QVERIFY(painter.outline().isEmpty());
+    }
+    // Whatever is drawn stays premultiplied, and nothing is drawn outside what is reported.
+    const QRect bounds = painter.deviceBounds();
+    for (int y = 0; y < image.height(); y += 3) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); x += 3) {
+            const QRgb p = line[x];
+            QVERIFY(qRed(p) <= qAlpha(p) && qGreen(p) <= qAlpha(p) && qBlue(p) <= qAlpha(p));
+            if (!bounds.contains(x, y))
+                QCOMPARE(qAlpha(p), 0);
+        }
+    }
+}
+
+void LiquidCanvasTest::badScaleDrawsAtScaleOne()
+{
+    const QImage atOne = draw(closedOutline(), 0.4, 1);
+    for (qreal scale : {0.0, -2.0, notANumber, infinity}) {
+        const QImage image = draw(closedOutline(), 0.4, scale);
+        QCOMPARE(image.devicePixelRatio(), 1.0);
+        QCOMPARE(image, atOne);
+    }
+    LiquidPainter painter;
+    painter.paint(closedOutline(), {0.4, awake, 1}, QSizeF(notANumber, -1), 1);
+    QVERIFY(painter.image().isNull());
+    QVERIFY(painter.deviceBounds().isEmpty());
+}
+
+void LiquidCanvasTest::redrawsOnlyWhenTheDrawingChanges()
+{
+    double now = 0;
+    LiquidModel model([&now] { return now; });
+    LiquidCanvas canvas;
+    canvas.setLiquid(&model);
+    canvas.setFraction(0.5);
+    canvas.setTint(awake);
+    canvas.setIntensity(1);
+    QSignalSpy redraws(&canvas, &LiquidCanvas::contentChanged);
+    QSignalSpy fractions(&canvas, &LiquidCanvas::fractionChanged);
+
+    canvas.setFraction(0.5);
+    canvas.setTint(awake);
+    canvas.setIntensity(1);
+    QCOMPARE(redraws.count(), 0);
+
+    canvas.setFraction(0.6);
+    QCOMPARE(redraws.count(), 1);
+    canvas.setFraction(1.5);
+    canvas.setFraction(2);
+    canvas.setFraction(infinity);
+    // Beyond one the line is drawn whole: the property follows, the drawing stays.
+    QCOMPARE(fractions.count(), 4);
+    QCOMPARE(redraws.count(), 2);
+    canvas.setFraction(0);
+    canvas.setFraction(0.001);
+    canvas.setFraction(notANumber);
+    canvas.setFraction(notANumber);
+    QCOMPARE(fractions.count(), 7);
+    QCOMPARE(redraws.count(), 3);
+
+    canvas.setTint(QColor::fromRgbF(1, 0.5, 0));
+    QCOMPARE(redraws.count(), 4);
+    canvas.setIntensity(0.3);
+    QCOMPARE(redraws.count(), 5);
+
+    now += 1.0 / 60;
+    model.tick();
+    QCOMPARE(redraws.count(), 6);
+    // Only the frame counter tells of a change; other changes to the model wait for it.
+    model.setPointer(QPointF(200, 150));
+    QCOMPARE(redraws.count(), 6);
+}
+
+void LiquidCanvasTest::canvasWithoutWindowOrModelIsHarmless()
+{
+    auto model = std::make_unique<LiquidModel>();
+    LiquidCanvas canvas;
+    canvas.setLiquid(model.get());
+    canvas.setFraction(notANumber);
+    model->wake();
+    model->tick();
+    model.reset();
+    QCOMPARE(canvas.liquid(), nullptr);
+
+    // In a scene, with its model gone: nothing shows, nothing breaks.
+    SoftwareScene scene(canvasSize.toSize());
+    canvas.setParentItem(scene.window().contentItem());
+    const QImage& shot = scene.renderFrame();
+    QCOMPARE(pixelAt(shot, orbCentre).alpha, 0.0);
+    canvas.setParentItem(nullptr);
+}
+
+void LiquidCanvasTest::maskShowsPanelOnlyInsideTheLiquid()
+{
+    // The orb's arrangement: the panel at (44, 36) with the mask placed back to the canvas's
+    // origin as its last child, above the panel's content.
+    static const QByteArray scene = R"(
+        import QtQuick
+        import Kavenluft
+        Item {
+            width: 428
+            height: 706
+            LiquidCanvas { objectName: "canvas"; fraction: 0.5; tint: "#7fe3c3" }
+            Item {
+                x: 44
+                y: 36
+                width: 340
+                height: 600
+                Rectangle { anchors.fill: parent; color: "red" }
+                LiquidMask { x: -44; y: -36; canvas: parent.parent.children[0] }
+            }
+        }
+    )";
+    double now = 0;
+    LiquidModel model([&now] { return now; });
+    const auto build = [&](SoftwareScene& into) {
+        QString errors;
+        QQuickItem* root = into.load(scene, &errors);
+        QVERIFY2(root, qPrintable(errors));
+        root->findChild<LiquidCanvas*>(QStringLiteral("canvas"))->setLiquid(&model);
+    };
+    SoftwareScene running(canvasSize.toSize());
+    build(running);
+
+    const auto isPanel = [](const QImage& shot, QPointF point) {
+        const Pixel p = pixelAt(shot, point);
+        return p.red > 0.8 && p.green < 0.25 && p.alpha == 1;
+    };
+    const auto check = [&] {
+        const QImage& shot = running.renderFrame();
+        const LiquidOutline outline = model.outline();
+        const QPolygonF shape(QList<QPointF>(outline.points.begin(), outline.points.end()));
+        // Sample the panel's rectangle: red inside the outline, never outside it.
+        for (double y = 40; y < 630; y += 12) {
+            for (double x = 48; x < 380; x += 12) {
+                const QPointF point(x, y);
+                if (distanceToPolyline(outline, point) < 1.5)
+                    continue;
+                const bool inside = shape.containsPoint(point, Qt::WindingFill);
+                QVERIFY2(isPanel(shot, point) == inside,
+                    qPrintable(
+                        QStringLiteral("(%1, %2) %3").arg(x).arg(y).arg(inside ? "inside" : "outside")));
+            }
+        }
+        // Beneath the panel the liquid's shadow is back, black and translucent.
+        const Pixel shadow = pixelAt(shot, QPointF(214, shape.boundingRect().bottom() + 20));
+        QVERIFY2(shadow.alpha > 0.1 && shadow.alpha < 0.42, qPrintable(QString::number(shadow.alpha)));
+        QCOMPARE(shadow.red, 0.0);
+        // Frame after frame only the changes are repainted, and nothing stale is left: the
+        // same scene drawn afresh looks the same.
+        SoftwareScene fresh(canvasSize.toSize());
+        build(fresh);
+        QCOMPARE(shot, fresh.renderFrame());
+    };
+    check();
+    QVERIFY(!QTest::currentTestFailed());
+
+    // While the liquid unfolds and wobbles the mask follows it frame by frame.
+    model.setOpen(true);
+    for (int frame = 1; frame <= 36 && !QTest::currentTestFailed(); ++frame) {
+        now += 1.0 / 60;
+        model.tick();
+        if (frame % 6 == 0)
+            check();
+        else
+            running.renderFrame();
+    }
+}
+
+QTEST_MAIN(LiquidCanvasTest)
+#include "tst_liquidcanvas.moc"
