@@ -305,8 +305,13 @@ void EndToEndTest::orbWindowOpensWithFocus()
 {
     QCOMPARE(user->size(orbWindow), QSize(428, 706));
     QTRY_VERIFY(user->hasFocus(orbWindow));
-    // The closed orb takes clicks at its centre.
+    // The closed orb takes the clicks within its circle; the rest reach the windows behind.
     QTRY_VERIFY(user->inputShape(orbWindow).contains(QPoint(214, 166)));
+    const QRegion input = user->inputShape(orbWindow);
+    QVERIFY(input.contains(QPoint(214, 166 + 134)));
+    QVERIFY(!input.contains(QPoint(214, 166 + 140)));
+    QVERIFY(!input.contains(QPoint(5, 5)));
+    QVERIFY(!input.contains(QPoint(214, 600)));
 }
 
 void EndToEndTest::ctrlReturnStartsAndStopsARun()
