@@ -24,6 +24,8 @@ struct ShownWindow {
         window.rootItem()->setVisible(false);
         window.show();
         window.requestActivate();
+        // Only the test's own area: the orb view's areas are tested with the view.
+        window.rootItem()->setVisible(false);
         area = new DragTapArea(window.contentItem());
         area->setSize(QSizeF(428, 706));
         area->setCircle(orb);
