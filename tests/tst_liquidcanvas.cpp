@@ -630,15 +630,17 @@ void LiquidCanvasTest::maskShowsPanelOnlyInsideTheLiquid()
     check();
     QVERIFY(!QTest::currentTestFailed());
 
-    // While the liquid unfolds and wobbles the mask follows it frame by frame.
-    model.setOpen(true);
-    for (int frame = 1; frame <= 36 && !QTest::currentTestFailed(); ++frame) {
-        now += 1.0 / 60;
-        model.tick();
-        if (frame % 6 == 0)
-            check();
-        else
-            running.renderFrame();
+    // While the liquid unfolds, wobbles and folds again the mask follows it frame by frame.
+    for (bool open : {true, false}) {
+        model.setOpen(open);
+        for (int frame = 1; frame <= 36 && !QTest::currentTestFailed(); ++frame) {
+            now += 1.0 / 60;
+            model.tick();
+            if (frame % 6 == 0)
+                check();
+            else
+                running.renderFrame();
+        }
     }
 }
 
