@@ -297,6 +297,12 @@ void LiquidMask::setCanvas(LiquidCanvas* canvas)
     update();
 }
 
+void LiquidMask::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    update();
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+}
+
 QSGNode* LiquidMask::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
     auto* node = static_cast<LiquidMaskNode*>(old);
