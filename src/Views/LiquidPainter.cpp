@@ -604,6 +604,25 @@ void LiquidPainter::clearDrawn()
     m_painted = {};
 }
 
+void LiquidPainter::clearStale(QRect painted)
+{
+    const QRect stale = m_painted | painted;
+    clearRect(m_cover.data(), m_stride, stale);
+    for (int y = stale.top(); y <= stale.bottom(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(m_image.scanLine(y));
+        if (y < painted.top() || y > painted.bottom()) {
+            std::fill(row + stale.left(), row + stale.right() + 1, 0u);
+            continue;
+        }
+        std::fill(row + stale.left(), row + painted.left(), 0u);
+        std::fill(row + painted.right() + 1, row + stale.right() + 1, 0u);
+        const int left = std::max(painted.left(), m_bodyLeft[y]);
+        const int right = std::min(painted.right(), m_bodyRight[y]);
+        if (left <= right)
+            std::fill(row + left, row + right + 1, 0u);
+    }
+}
+
 void LiquidPainter::keepInside(
     std::uint32_t* pixels, const std::uint32_t* liquid, const std::uint8_t* cover, int count)
 {
@@ -703,8 +722,8 @@ void LiquidPainter::compose(const LiquidLook& look, QPointF dotCentre, bool hasL
         (dropped.height() + 2) * cell);
     const QRect painted = (body | (dropped.isEmpty() ? QRect() : shadow)) & imageRect;
 
-    // Clear what the last frame drew, then fill the body: its alpha is the body's coverage.
-    clearDrawn();
+    // Clear, then fill the body: its alpha is the body's coverage.
+    clearStale(painted);
     m_painted = painted;
     if (painted.isEmpty())
         return;

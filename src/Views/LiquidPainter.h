@@ -77,6 +77,9 @@ private:
 
     bool prepare(QSizeF canvasSize, qreal scale);
     void clearDrawn();
+    // Clears what the last frame drew and the next will not draw over, and all beneath the
+    // body, where the fill's coverage must start from nothing.
+    void clearStale(QRect painted);
     void drawSoftLayers(const LiquidLook& look, const std::vector<QPointF>& arc, double morph);
     void drawSharpLines(const LiquidOutline& outline, const std::vector<QPointF>& arc);
     void findBodyRows();
