@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
@@ -86,10 +87,13 @@ struct View {
     }
 
     // "key:Ctrl+," presses keys on the window, "click:name" clicks the item of that name once
-    // it takes clicks.
+    // it takes clicks, "tap:x,y" clicks that point of the window.
     void perform(const QString& step)
     {
-        if (step.startsWith(u"key:")) {
+        if (step.startsWith(u"tap:")) {
+            const QStringList at = step.mid(4).split(u',');
+            QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(at.value(0).toInt(), at.value(1).toInt()));
+        } else if (step.startsWith(u"key:")) {
             QTest::keySequence(window(), QKeySequence(step.mid(4)));
         } else if (step.startsWith(u"click:")) {
             const QString name = step.mid(6);
@@ -127,11 +131,14 @@ private slots:
     void changedSettingsOfferToApply();
     void closeButtonOnlyWhileHovered();
     void panelFadesInAndOut();
+    void openPanelTakesClicksInsideTheLiquid();
 };
 
 void OrbViewTest::initTestCase()
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // As on a desktop: controls take hover, which the offscreen platform leaves off.
+    QGuiApplication::styleHints()->setUseHoverEffects(true);
 }
 
 void OrbViewTest::shortcutsAndClicks_data()
@@ -147,6 +154,9 @@ void OrbViewTest::shortcutsAndClicks_data()
                          bool running = false, int screenSaver = 0) {
         QTest::newRow(name) << setup << steps << open << QString::fromLatin1(panel) << running << screenSaver;
     };
+    row("a tap on the orb unfolds", Setup::defaults, {"tap:214,166"}, true, "");
+    row("a tap just inside the orb's edge unfolds", Setup::defaults, {"tap:214,300"}, true, "");
+    row("a tap beside the orb does nothing", Setup::defaults, {"tap:214,320"}, false, "");
     row("Ctrl+, unfolds", Setup::defaults, {"key:Ctrl+,"}, true, "");
     row("Ctrl+, again folds", Setup::defaults, {"key:Ctrl+,", "key:Ctrl+,"}, false, "");
     row("Esc on the list folds", Setup::defaults, {"key:Ctrl+,", "key:Esc"}, false, "");
@@ -251,7 +261,16 @@ void OrbViewTest::closeButtonOnlyWhileHovered()
     QCOMPARE(close->opacity(), 0.0);
     QVERIFY(!close->isEnabled());
 
-    view.orb->hover(QPointF(214, 166));
+    // Over the orb, its run button and the close button itself it shows; beside the orb it goes.
+    for (const QPoint at : {QPoint(214, 166), QPoint(214, 212), QPoint(297, 97)}) {
+        QTest::mouseMove(view.window(), at);
+        QTRY_VERIFY2(view.orb->isHovered(), qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+    }
+    QTRY_COMPARE(close->opacity(), 1.0);
+    QTest::mouseMove(view.window(), QPoint(214, 320));
+    QTRY_VERIFY(!view.orb->isHovered());
+    QTRY_COMPARE(close->opacity(), 0.0);
+    QTest::mouseMove(view.window(), QPoint(297, 97));
     QTRY_COMPARE(close->opacity(), 1.0);
     view.click(QStringLiteral("closeButton"));
     QTRY_VERIFY(!view.window()->isVisible());
@@ -278,6 +297,25 @@ void OrbViewTest::panelFadesInAndOut()
     QVERIFY(!panel->isEnabled());
     QTRY_VERIFY(!panel->isVisible());
     QTRY_COMPARE(face->opacity(), 1.0);
+}
+
+// Closed, only the orb's circle takes clicks; open, the liquid's outline does.
+void OrbViewTest::openPanelTakesClicksInsideTheLiquid()
+{
+    View view;
+    QVERIFY(view.load());
+    const QPoint inPanel(214, 420);
+    const QPoint besidePanel(20, 420);
+    QVERIFY(view.orbWindow->hitRegion().contains(QPoint(214, 166)));
+    QVERIFY(!view.orbWindow->hitRegion().contains(inPanel));
+
+    view.orb->open();
+    QTRY_VERIFY(view.orbWindow->hitRegion().contains(inPanel));
+    QVERIFY(!view.orbWindow->hitRegion().contains(besidePanel));
+
+    view.orb->close();
+    QVERIFY(!view.orbWindow->hitRegion().contains(inPanel));
+    QTRY_VERIFY(view.orbWindow->hitRegion().contains(QPoint(214, 166)));
 }
 
 QTEST_MAIN(OrbViewTest)

@@ -80,6 +80,7 @@ private slots:
     void emptyLogAndClearing();
     void copyShowsTheCheckMarkForAWhile();
     void commandLineFollowsTheClock();
+    void commandLineFollowsSleepAfterAndTheLid();
     void entriesInTheirKindsColours();
     void followsTheNewestEntry();
 };
@@ -183,6 +184,24 @@ void PanelViewsTest::commandLineFollowsTheClock()
 
     fixture.platform.clock = fixture.platform.clock.addSecs(1);
     QTRY_COMPARE(line->property("text").toString(), u"caffeinate -di -t 3599"_s);
+}
+
+void PanelViewsTest::commandLineFollowsSleepAfterAndTheLid()
+{
+    PanelScene scene(terminalScene);
+    QVERIFY(scene.loaded);
+    CaffeinateController& controller = scene.controller();
+    QQuickItem* line = scene.find(u"commandLine"_s);
+    controller.changeOptions([](CaffeinateOptions& o) {
+        o.timeoutMode = TimeoutMode::duration;
+        o.durationMinutes = 1;
+    });
+    controller.setSleepsAfterCaffeinate(true);
+    QCOMPARE(line->property("text").toString(), u"caffeinate -di -t 60; pmset sleepnow"_s);
+
+    scene.fixture.setSleepDisabled(true);
+    controller.refreshLid();
+    QTRY_COMPARE(line->property("text").toString(), u"caffeinate -di -t 60"_s);
 }
 
 void PanelViewsTest::entriesInTheirKindsColours()

@@ -175,6 +175,7 @@ private slots:
     void deafWhileNotWatching();
     void windowsOfTheX11ClientList();
     void oneEntryForAUnitAndItsWindow();
+    void noX11InAWaylandSession();
 
 private:
     // Watches until the first list is in.
@@ -444,6 +445,22 @@ void RunningApplicationsTest::oneEntryForAUnitAndItsWindow()
     QCOMPARE(names(applications.applications()), (QStringList {u"Schreiber"_s, u"Plain"_s}));
 }
 
+// There the units tell, and the X server of X11 applications is not woken for nothing.
+void RunningApplicationsTest::noX11InAWaylandSession()
+{
+    WindowManager windowManager;
+    QVERIFY(windowManager.isConnected());
+    const Stand viewer;
+    windowManager.setClientList({windowManager.create({viewer.pid(), QByteArray("viewer\0Viewer\0", 14)})});
+
+    qputenv("WAYLAND_DISPLAY", "wayland-0");
+    DesktopApplications applications(client);
+    const bool watched = watch(applications);
+    qunsetenv("WAYLAND_DISPLAY");
+    QVERIFY(watched);
+    QCOMPARE(applications.applications(), QList<RunningApplication> {});
+}
+
 // The X11 part needs a server of its own, and GIO must see only the test's entries, in German,
 // from its first use on, so both are set up before anything runs.
 int main(int argc, char** argv)
@@ -464,6 +481,7 @@ int main(int argc, char** argv)
         return 1;
     }
     qputenv("DISPLAY", ":" + display);
+    qunsetenv("WAYLAND_DISPLAY");
 
     int status = 0;
     {

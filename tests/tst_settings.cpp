@@ -1,5 +1,6 @@
 #include "ControllerFixture.h"
 #include "PresentationStates.h"
+#include "System.h"
 #include "TimeFormat.h"
 #include "Views/Settings.h"
 
@@ -68,6 +69,7 @@ private slots:
     void selectedPID();
     void resolvedProcess_data();
     void resolvedProcess();
+    void blankApplicationName();
 
     void flagRows_data();
     void flagRows();
@@ -402,6 +404,21 @@ void SettingsTest::resolvedProcess()
         QVERIFY(isRunning ? resolved.color.green() > resolved.color.red()
                           : resolved.color.red() > resolved.color.green());
     }
+}
+
+// A blank name from an application's entry shows as the process's number, never as nothing.
+void SettingsTest::blankApplicationName()
+{
+    ProcessLookup::setApplicationNameResolver([](qint32) { return std::optional(u" "_s); });
+    const auto forget = qScopeGuard([] { ProcessLookup::setApplicationNameResolver({}); });
+    const qint32 pid = qint32(QCoreApplication::applicationPid());
+
+    QCOMPARE(ProcessPanel::resolvedProcess(pid, self()).text, u"Prozess %1"_s.arg(pid));
+    const ControllerState waiting = idle([](ControllerState& s) {
+        s.options.waitEnabled = true;
+        s.options.waitPIDText = self();
+    });
+    QCOMPARE(RowValue::of(SettingsPanel::process, waiting).text, u"PID "_s + self());
 }
 
 void SettingsTest::flagRows_data()

@@ -207,20 +207,13 @@ TrayHost::TrayHost(QDBusConnection bus, QObject* parent)
     }
     if (!m_bus.isConnected())
         return;
-    m_watcher = new QDBusServiceWatcher(watcherService, m_bus,
-        QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration, this);
-    connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-        if (m_watcherSeen && m_available)
-            emit watcherReturned();
-        m_watcherSeen = true;
-        askWatcher();
-    });
+    m_watcher
+        = new QDBusServiceWatcher(watcherService, m_bus, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &TrayHost::askWatcher);
     m_bus.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierHostRegistered"),
         this, SLOT(watcherHostChanged()));
-    if (m_bus.interface()->isServiceRegistered(watcherService)) {
-        m_watcherSeen = true;
+    if (m_bus.interface()->isServiceRegistered(watcherService))
         askWatcher();
-    }
 }
 
 TrayHost::~TrayHost()
@@ -289,13 +282,6 @@ MenuBar::MenuBar(CaffeinateController& controller, std::function<void()> openMai
         makeTrayIcon();
     else
         connect(&m_host, &TrayHost::available, this, &MenuBar::makeTrayIcon);
-    connect(&m_host, &TrayHost::watcherReturned, this, [this] {
-        // Registers the icon with the new watcher.
-        if (m_trayIcon) {
-            m_trayIcon->hide();
-            m_trayIcon->show();
-        }
-    });
 }
 
 MenuBar::~MenuBar() = default;

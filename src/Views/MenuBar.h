@@ -84,10 +84,9 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 signals:
-    // A tray became available.
+    // A tray became available. Once the icon exists, Qt registers it again with a watcher
+    // that comes back, and an X11 tray that is replaced takes it in again.
     void available();
-    // The status-notifier watcher came back after it had gone.
-    void watcherReturned();
 
 private slots:
     void watcherHostChanged();
@@ -100,7 +99,6 @@ private:
     QDBusConnection m_bus;
     QDBusServiceWatcher* m_watcher = nullptr;
     bool m_available = false;
-    bool m_watcherSeen = false;
     unsigned m_managerAtom = 0;
     unsigned m_trayAtom = 0;
 };

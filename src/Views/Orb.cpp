@@ -1,7 +1,9 @@
 #include "Views/Orb.h"
 
 #include <QGuiApplication>
+#include <QPainterPath>
 #include <QPointF>
+#include <QPolygonF>
 
 #include <cmath>
 #include <numbers>
@@ -82,6 +84,13 @@ Orb::Orb(LiquidModel::MediaClock liquidClock, Clock clock, QObject* parent)
     if (qGuiApp)
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &Orb::focusWindowChanged);
 
+    // The open panel takes clicks within the liquid's outline, wherever it wobbles.
+    connect(&m_liquid, &LiquidModel::frameChanged, this, [this] {
+        if (panelTakesClicks())
+            updateHitArea();
+    });
+    connect(this, &Orb::panelTakesClicksChanged, this, &Orb::updateHitArea);
+
     m_liquid.setReduceMotion(m_reduceMotion);
     updateLiquidHeight();
 }
@@ -133,7 +142,10 @@ void Orb::setWindowHandle(WindowHandle* handle)
 {
     if (handle == m_windowHandle)
         return;
+    if (m_windowHandle)
+        m_windowHandle->setHitArea(this, {});
     m_windowHandle = handle;
+    updateHitArea();
     emit windowHandleChanged();
 }
 
@@ -282,6 +294,7 @@ void Orb::hover(const QVariant& point)
         = point.canConvert<QPointF>() && !point.isNull() ? std::optional(point.toPointF()) : std::nullopt;
     m_liquid.setPointer(pointer);
     m_liquid.wake();
+    emit pointerChanged();
     if (pointer.has_value() != m_isHovered) {
         m_isHovered = pointer.has_value();
         emit isHoveredChanged();
@@ -371,6 +384,19 @@ void Orb::setPanel(std::optional<SettingsPanel> panel, Motion motion)
 void Orb::updateLiquidHeight()
 {
     m_liquid.updateTargetHeight(panelHeight());
+}
+
+void Orb::updateHitArea()
+{
+    if (!m_windowHandle)
+        return;
+    QPainterPath area;
+    if (panelTakesClicks()) {
+        const LiquidOutline outline = m_liquid.outline();
+        area.addPolygon(QPolygonF(QList<QPointF>(outline.points.begin(), outline.points.end())));
+        area.closeSubpath();
+    }
+    m_windowHandle->setHitArea(this, area);
 }
 
 // The once-a-second timeline runs only while someone can see it.

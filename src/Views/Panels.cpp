@@ -40,6 +40,18 @@ std::vector<SettingsPanel> listed(bool hasLid, bool staysAwakeClosed)
     return result;
 }
 
+std::optional<QString> shownName(const std::optional<QString>& name)
+{
+    if (!name || name->trimmed().isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QString> processName(qint32 pid)
+{
+    return shownName(ProcessLookup::name(pid));
+}
+
 RGB tint(const OrbState& state, std::optional<SettingsPanel> open, const ControllerState& controller)
 {
     const bool timerSet
@@ -87,7 +99,7 @@ QString runDetail(const Session& session, const QDateTime& now, OrbState& orb)
         return u"solange der Befehl läuft"_s;
     if (!session.waitPID)
         return u"unbegrenzt"_s;
-    const QString name = session.waitName.value_or(u"PID %1"_s.arg(*session.waitPID));
+    const QString name = Panels::shownName(session.waitName).value_or(u"PID %1"_s.arg(*session.waitPID));
     return u"bis %1 endet"_s.arg(name);
 }
 
@@ -120,7 +132,7 @@ RowValue processValue(const CaffeinateOptions& options)
         return {options.command.trimmed().isEmpty() ? u"Befehl fehlt"_s : u"Befehl"_s, isAlert};
     if (options.waitEnabled) {
         if (const auto pid = options.waitPID()) {
-            if (const auto name = ProcessLookup::name(*pid))
+            if (const auto name = Panels::processName(*pid))
                 return {*name, isAlert};
         }
         return {options.waitPIDText.isEmpty() ? u"App wählen"_s : u"PID "_s + options.waitPIDText, isAlert};

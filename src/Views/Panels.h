@@ -29,6 +29,9 @@ namespace Panels {
 QString title(SettingsPanel panel);
 // The rows of the settings list: the lid row only on a machine with a lid or while the lid switch is on.
 std::vector<SettingsPanel> listed(bool hasLid, bool staysAwakeClosed);
+// A process's name for display; absent rather than blank, so callers fall back to its number.
+std::optional<QString> processName(qint32 pid);
+std::optional<QString> shownName(const std::optional<QString>& name);
 } // namespace Panels
 
 // What the views read of the controller at one moment. Built from the controller, or by hand in tests.

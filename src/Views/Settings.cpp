@@ -204,7 +204,7 @@ std::optional<qint32> selectedPID(const QString& waitPIDText)
 ResolvedProcess resolvedProcess(std::optional<qint32> pid, const QString& waitPIDText)
 {
     if (pid && ProcessLookup::exists(*pid)) {
-        const QString name = ProcessLookup::name(*pid).value_or(u"Prozess %1"_s.arg(*pid));
+        const QString name = Panels::processName(*pid).value_or(u"Prozess %1"_s.arg(*pid));
         return {true, name, u"checkmark.circle.fill"_s, QColor::fromRgbF(0.196f, 0.843f, 0.294f)};
     }
     if (!waitPIDText.isEmpty())

@@ -1,5 +1,7 @@
 #include "platform/LinuxPlatform.h"
 
+#include "System.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -23,10 +25,18 @@ QString toolName(Platform::Tool tool)
 LinuxPlatform::LinuxPlatform(QObject* parent)
     : Platform(parent)
     , m_settings(QStringLiteral("Kavenluft"), QStringLiteral("Kavenluft"))
+    // Without "..": pkexec matches the program path against the polkit action's literally.
     , m_toolsFolder(QDir::cleanPath(
           QCoreApplication::applicationDirPath() + QStringLiteral("/" KAVENLUFT_TOOLS_FROM_BINDIR)))
 {
     connect(&m_sleepWatcher, &SleepWatcher::willSleep, this, &Platform::willSleep);
+    ProcessLookup::setApplicationNameResolver(
+        [this](qint32 pid) { return m_applications.applicationName(pid); });
+}
+
+LinuxPlatform::~LinuxPlatform()
+{
+    ProcessLookup::setApplicationNameResolver({});
 }
 
 QDateTime LinuxPlatform::now() const

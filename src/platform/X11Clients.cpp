@@ -39,14 +39,23 @@ QString text(const PropertyReply& reply)
 X11Clients::X11Clients(QObject* parent)
     : QObject(parent)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return;
+}
+
+// Connects on first use only. Not in a Wayland session: the desktop's units list its
+// applications there, and a connection could start the X server of X11 applications for nothing.
+bool X11Clients::connectOnce()
+{
+    if (m_triedToConnect)
+        return m_connection != nullptr;
+    m_triedToConnect = true;
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return false;
     int screenNumber = 0;
     m_connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(m_connection)) {
         xcb_disconnect(m_connection);
         m_connection = nullptr;
-        return;
+        return false;
     }
     xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
     for (int skipped = 0; skipped < screenNumber && screen.rem > 0; ++skipped)
@@ -69,6 +78,7 @@ X11Clients::X11Clients(QObject* parent)
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     m_notifier->setEnabled(false);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11Clients::readEvents);
+    return true;
 }
 
 X11Clients::~X11Clients()
@@ -79,7 +89,7 @@ X11Clients::~X11Clients()
 
 QList<X11Clients::Client> X11Clients::clients()
 {
-    if (!m_connection || xcb_connection_has_error(m_connection))
+    if (!connectOnce() || xcb_connection_has_error(m_connection))
         return {};
     const auto property = [this](xcb_window_t window, Atom name, xcb_atom_t type) {
         return xcb_get_property(m_connection, 0, window, m_atoms[name], type, 0, 4096);
@@ -143,7 +153,7 @@ QList<X11Clients::Client> X11Clients::clients()
 
 void X11Clients::setWatching(bool watching)
 {
-    if (!m_connection)
+    if (!connectOnce())
         return;
     const uint32_t mask = watching ? XCB_EVENT_MASK_PROPERTY_CHANGE : XCB_EVENT_MASK_NO_EVENT;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);

@@ -9,7 +9,8 @@
 class QSocketNotifier;
 
 // The processes behind the windows that the X11 window manager lists (_NET_CLIENT_LIST with
-// each window's _NET_WM_PID), on a connection of its own to $DISPLAY. Nothing without a server.
+// each window's _NET_WM_PID), on a connection of its own to $DISPLAY. Nothing without a server
+// or in a Wayland session.
 class X11Clients : public QObject {
     Q_OBJECT
 
@@ -51,8 +52,10 @@ private:
         atomCount
     };
 
+    bool connectOnce();
     void readEvents();
 
+    bool m_triedToConnect = false;
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = 0;
     xcb_atom_t m_atoms[atomCount] {};

@@ -1,0 +1,175 @@
+#include "ControllerFixture.h"
+#include "MainWindow.h"
+#include "Views/MenuBar.h"
+#include "VirtualDisplay.h"
+
+#include <QApplication>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+Q_IMPORT_QML_PLUGIN(KavenluftPlugin)
+
+namespace {
+
+// A second client of the test's X server: it reads what the app set and plays the desktop.
+struct Desktop {
+    Desktop()
+        : connection(xcb_connect(nullptr, nullptr))
+        , root(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root)
+    {
+    }
+    ~Desktop() { xcb_disconnect(connection); }
+
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, false, std::strlen(name), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+
+    // Owns a selection, as a tray or a compositing manager does, through a window of its own.
+    xcb_window_t own(const char* selection)
+    {
+        const xcb_window_t window = xcb_generate_id(connection);
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(connection, window, atom(selection), XCB_CURRENT_TIME);
+        xcb_flush(connection);
+        return window;
+    }
+
+    // A new tray announces itself to every client on the root window.
+    void announceTray(xcb_window_t tray)
+    {
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = root;
+        event.type = atom("MANAGER");
+        event.data.data32[0] = XCB_CURRENT_TIME;
+        event.data.data32[1] = atom("_NET_SYSTEM_TRAY_S0");
+        event.data.data32[2] = tray;
+        xcb_send_event(
+            connection, false, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
+        xcb_flush(connection);
+    }
+
+    QRegion shape(xcb_window_t window, xcb_shape_kind_t kind)
+    {
+        xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
+            connection, xcb_shape_get_rectangles(connection, window, kind), nullptr);
+        QRegion region;
+        for (int i = 0; reply && i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
+            const xcb_rectangle_t& r = xcb_shape_get_rectangles_rectangles(reply)[i];
+            region += QRect(r.x, r.y, r.width, r.height);
+        }
+        std::free(reply);
+        return region;
+    }
+
+    xcb_connection_t* connection;
+    xcb_window_t root;
+};
+
+} // namespace
+
+// On a real X server: the orb window's input shape follows its hit areas, its drawn shape does
+// too where no compositing manager runs, and an X11 tray that appears later is noticed.
+class X11Test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void inputShapeIsTheHitArea_data();
+    void inputShapeIsTheHitArea();
+    void trayAppearingLaterIsNoticed();
+};
+
+void X11Test::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+}
+
+void X11Test::inputShapeIsTheHitArea_data()
+{
+    QTest::addColumn<bool>("compositing");
+    QTest::newRow("with a compositing manager: input only") << true;
+    QTest::newRow("without one: the drawn shape too") << false;
+}
+
+void X11Test::inputShapeIsTheHitArea()
+{
+    QFETCH(bool, compositing);
+    Desktop desktop;
+    const xcb_window_t manager = compositing ? desktop.own("_NET_WM_CM_S0") : XCB_NONE;
+    ControllerFixture f;
+    OrbWindow window(f.controller(), f.platform);
+    // The orb view's own areas stand aside, so the test's area is the only one.
+    for (QQuickItem* view : window.contentItem()->childItems())
+        view->setVisible(false);
+    auto* orb = new DragTapArea(window.contentItem());
+    orb->setSize(QSizeF(428, 706));
+    orb->setCircle(DragTapArea::Circle {QPointF(214, 166), 136});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto id = static_cast<xcb_window_t>(window.winId());
+
+    QTRY_VERIFY(desktop.shape(id, XCB_SHAPE_SK_INPUT).contains(QPoint(214, 166)));
+    const QRegion input = desktop.shape(id, XCB_SHAPE_SK_INPUT);
+    QVERIFY(input.contains(QPoint(214, 166 - 134)));
+    QVERIFY(!input.contains(QPoint(214, 166 - 140)));
+    QVERIFY(!input.contains(QPoint(10, 690)));
+    const QRegion drawn = desktop.shape(id, XCB_SHAPE_SK_BOUNDING);
+    QCOMPARE(drawn.contains(QPoint(10, 690)), compositing);
+    QVERIFY(drawn.contains(QPoint(214, 166)));
+
+    // Disabled, the area takes nothing; hiding and showing keep the shape.
+    orb->setEnabled(false);
+    QTRY_VERIFY(desktop.shape(id, XCB_SHAPE_SK_INPUT).isEmpty());
+    orb->setEnabled(true);
+    window.hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(desktop.shape(id, XCB_SHAPE_SK_INPUT).contains(QPoint(214, 166)));
+    if (manager != XCB_NONE)
+        xcb_destroy_window(desktop.connection, manager);
+}
+
+void X11Test::trayAppearingLaterIsNoticed()
+{
+    Desktop desktop;
+    TrayHost host(
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("dead")));
+    QVERIFY(!host.isAvailable());
+    QSignalSpy available(&host, &TrayHost::available);
+    desktop.announceTray(desktop.own("_NET_SYSTEM_TRAY_S0"));
+    QTRY_COMPARE(available.count(), 1);
+    QVERIFY(host.isAvailable());
+
+    // Once a tray is there, a new host sees it at once.
+    TrayHost later(
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("dead")));
+    QVERIFY(later.isAvailable());
+}
+
+int main(int argc, char** argv)
+{
+    VirtualDisplay display;
+    if (!display.start())
+        return 1;
+    qputenv("DISPLAY", display.name().toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QApplication application(argc, argv);
+    X11Test test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_x11shape.moc"
