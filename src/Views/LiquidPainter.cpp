@@ -555,9 +555,12 @@ bool LiquidPainter::prepare(QSizeF canvasSize, qreal scale)
 {
     if (!(scale > 0) || !std::isfinite(scale))
         scale = 1;
-    constexpr double largest = 1 << 15;
-    const QSize size(int(std::ceil(std::clamp(canvasSize.width() * scale, 0.0, largest))),
-        int(std::ceil(std::clamp(canvasSize.height() * scale, 0.0, largest))));
+    const auto pixels = [scale](double points) {
+        constexpr double largest = 1 << 15;
+        const double length = points * scale;
+        return length > 0 ? int(std::ceil(std::min(length, largest))) : 0; // NaN as 0
+    };
+    const QSize size(pixels(canvasSize.width()), pixels(canvasSize.height()));
     if (size.isEmpty()) {
         m_image = QImage();
         m_painted = {};
