@@ -320,22 +320,25 @@ void OrbWindow::storePosition()
 
 void OrbWindow::setHitArea(const QObject* owner, const QPainterPath& area)
 {
-    if (area.isEmpty()) {
-        if (m_hitAreas.erase(owner) == 0)
+    auto [entry, added] = m_hitAreas.try_emplace(owner, area);
+    if (!added) {
+        if (entry->second == area)
             return;
-    } else {
-        auto [entry, added] = m_hitAreas.try_emplace(owner, area);
-        if (!added) {
-            if (entry->second == area)
-                return;
-            entry->second = area;
-        }
+        entry->second = area;
     }
     applyHitShape();
 }
 
+void OrbWindow::removeHitArea(const QObject* owner)
+{
+    if (m_hitAreas.erase(owner) > 0)
+        applyHitShape();
+}
+
 QRegion OrbWindow::hitRegion(double scale) const
 {
+    if (m_hitAreas.empty())
+        return QRegion(QRectF(QPointF(), QSizeF(size()) * scale).toAlignedRect());
     QRegion region;
     const QTransform transform = QTransform::fromScale(scale, scale);
     for (const auto& [owner, area] : m_hitAreas)
@@ -373,7 +376,7 @@ DragTapArea::DragTapArea(QQuickItem* parent)
 DragTapArea::~DragTapArea()
 {
     if (m_hitWindow)
-        m_hitWindow->setHitArea(this, {});
+        m_hitWindow->removeHitArea(this);
 }
 
 void DragTapArea::setCircle(std::optional<Circle> circle)
@@ -438,7 +441,7 @@ QPainterPath DragTapArea::hitArea() const
     } else {
         area.addRect(0, 0, width(), height());
     }
-    return QTransform::fromTranslate(mapToScene({}).x(), mapToScene({}).y()).map(area);
+    return area.translated(mapToScene({}));
 }
 
 void DragTapArea::componentComplete()
@@ -556,7 +559,7 @@ void DragTapArea::updateHitArea(QQuickWindow* in)
         return;
     auto* orbWindow = qobject_cast<OrbWindow*>(in);
     if (m_hitWindow && m_hitWindow != orbWindow)
-        m_hitWindow->setHitArea(this, {});
+        m_hitWindow->removeHitArea(this);
     m_hitWindow = orbWindow;
     if (orbWindow)
         orbWindow->setHitArea(this, hitArea());

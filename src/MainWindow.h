@@ -60,8 +60,8 @@ public:
     Q_INVOKABLE void hide();
     // Moves the window up or down, animated, so that a panel of that height is visible.
     Q_INVOKABLE void keepOnScreen(double panelHeight);
-    // An area that takes clicks (window coordinates), such as the open liquid's outline;
-    // an empty path takes `owner`'s area away.
+    // An area that takes clicks (window coordinates), such as the open liquid's outline; an
+    // empty path while it takes none.
     void setHitArea(const QObject* owner, const QPainterPath& area);
 
     bool isMoving() const;
@@ -89,8 +89,11 @@ public:
     // Shows the window in front with the focus; `activationToken` is the launcher's, if any.
     void present(const QString& activationToken = {});
 
+    // `owner`'s part of the area that takes clicks, empty while it takes none.
     void setHitArea(const QObject* owner, const QPainterPath& area);
-    // The union of every hit area, in window coordinates.
+    void removeHitArea(const QObject* owner);
+    // The union of every hit area, in window pixels at `scale`. A view that declares no hit
+    // area at all takes clicks everywhere.
     QRegion hitRegion(double scale = 1) const;
 
     // Wayland places windows itself: there the window is moved only by the desktop.

@@ -1,7 +1,8 @@
 // Shows one settings panel in its detail frame on the liquid's colour, with a real controller on
 // the fake platform, so it can be looked at as a user sees it (under Xvfb with a screenshot).
 // Not a test and not installed: look_panels <panel> [state …]
-//   states: until, duration, after, command, lid-on, countdown, allow, auto, display, busy
+//   states: until, duration, after, command, lid-on, countdown, allow, auto, display, busy,
+//   short (a frame of 300 points, so the content scrolls)
 #include "ControllerFixture.h"
 #include "Views/Components.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     QStringList arguments = app.arguments().mid(1);
     const QString panel = arguments.isEmpty() ? QStringLiteral("duration") : arguments.takeFirst();
 
+    qreal maxHeight = 706;
     ControllerFixture f;
     CaffeinateController& controller = f.controller();
     for (const QString& state : arguments) {
@@ -47,6 +49,8 @@ int main(int argc, char** argv)
             controller.changeOptions([](CaffeinateOptions& o) { o.autoScreenSaver = true; });
         } else if (state == QLatin1String("display")) {
             controller.changeOptions([](CaffeinateOptions& o) { o.flags.insert(CaffeinateFlag::display); });
+        } else if (state == QLatin1String("short")) {
+            maxHeight = 300;
         } else if (state == QLatin1String("busy")) {
             f.platform.tools[Platform::Tool::pkexec] = fixture("pkexec-held");
             controller.setStaysAwakeClosed(true);
@@ -59,13 +63,14 @@ int main(int argc, char** argv)
     QQmlEngine engine;
     engine.rootContext()->setContextProperty(QStringLiteral("shownController"), &controller);
     engine.rootContext()->setContextProperty(QStringLiteral("panelName"), panel);
+    engine.rootContext()->setContextProperty(QStringLiteral("frameHeight"), maxHeight);
     QQmlComponent component(&engine);
     component.setData(R"(
         import QtQuick
         import Kavenluft
         Rectangle {
             width: 428
-            height: Math.min(detail.implicitHeight, 706)
+            height: Math.min(detail.implicitHeight, frameHeight)
             color: Theme.liquid
             SettingsDetail {
                 id: detail
@@ -73,7 +78,7 @@ int main(int argc, char** argv)
                 height: parent.height
                 controller: shownController
                 panel: panelName
-                maxHeight: 706
+                maxHeight: frameHeight
             }
         }
     )",

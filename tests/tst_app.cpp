@@ -196,8 +196,9 @@ void AppTest::signalQuitsWithoutAskingAndEndsTheTool()
         QTRY_COMPARE(quitting.count(), 1);
         QVERIFY(app.asked.isEmpty());
         QVERIFY(!controller.session());
+        // Every process of the run got its signal and ends.
         for (const qint32 pid : tree)
-            QVERIFY2(!isRunning(pid), qPrintable(QString::number(pid)));
+            QTRY_VERIFY2(!isRunning(pid), qPrintable(QString::number(pid)));
     }
 }
 

@@ -34,6 +34,7 @@ private slots:
     void sortOrder();
     void equalNamesKeepTheirOrder();
     void readWhenActiveFollowedOnlyWhileActive();
+    void goneWhileActive();
     void rowsChangeOneByOne();
     void whatARowShows();
 };
@@ -107,6 +108,29 @@ void ApplicationListTest::readWhenActiveFollowedOnlyWhileActive()
     QVERIFY(!source.watching);
     QVERIFY(other.watching);
     QCOMPARE(names(list.rows()), QStringList {u"Zeichnen"_s});
+}
+
+// A panel that goes away while shown leaves nothing listening.
+void ApplicationListTest::goneWhileActive()
+{
+    FakeRunningApplications source;
+    {
+        ApplicationList list;
+        list.setSource(&source);
+        list.setActive(true);
+        QVERIFY(source.watching);
+    }
+    QVERIFY(!source.watching);
+
+    // Nor does a source that goes first trouble the list.
+    ApplicationList list;
+    {
+        FakeRunningApplications shortLived;
+        list.setSource(&shortLived);
+        list.setActive(true);
+    }
+    list.setActive(false);
+    QCOMPARE(list.source(), nullptr);
 }
 
 // The model tester checks every signal against the rows; the rows end as the sorted list.

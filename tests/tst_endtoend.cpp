@@ -3,6 +3,8 @@
 #include "FakeUPower.h"
 #include "PrivateBus.h"
 #include "ServiceThread.h"
+#include "System.h"
+#include "ToolRun.h"
 #include "VirtualDisplay.h"
 
 #include <QDBusArgument>
@@ -52,52 +54,6 @@ void end(QProcess& process)
         process.kill();
         process.waitForFinished(10000);
     }
-}
-
-struct ProcessInfo {
-    pid_t parent = 0;
-    QByteArray name;
-    bool isZombie = false;
-};
-
-// From /proc/<pid>/stat: "pid (name) state parent …"; the name may hold spaces and parentheses.
-std::optional<ProcessInfo> processInfo(pid_t pid)
-{
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray line = stat.readAll();
-    const qsizetype open = line.indexOf('(');
-    const qsizetype close = line.lastIndexOf(')');
-    if (open < 0 || close < open)
-        return std::nullopt;
-    const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-    if (rest.size() < 2)
-        return std::nullopt;
-    return ProcessInfo {rest[1].toInt(), line.mid(open + 1, close - open - 1), rest[0] == "Z"};
-}
-
-QList<pid_t> childrenNamed(pid_t parent, const QByteArray& name)
-{
-    QList<pid_t> children;
-    const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool isNumber = false;
-        const pid_t pid = entry.toInt(&isNumber);
-        if (!isNumber)
-            continue;
-        const std::optional<ProcessInfo> info = processInfo(pid);
-        if (info && info->parent == parent && info->name == name && !info->isZombie)
-            children << pid;
-    }
-    return children;
-}
-
-// A zombie holds nothing any more; it only waits for its parent.
-bool isRunning(pid_t pid, const QByteArray& name)
-{
-    const std::optional<ProcessInfo> info = processInfo(pid);
-    return info && info->name == name && !info->isZombie;
 }
 
 template <class Reply>
@@ -171,13 +127,6 @@ public:
         for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
             region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
         return region;
-    }
-
-    // As a click on it or a window manager would.
-    void focus(xcb_window_t window)
-    {
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
-        xcb_flush(connection);
     }
 
     xcb_window_t focusedWindow()
@@ -350,9 +299,11 @@ private slots:
     void cleanup();
 
     void trayItemShowsTheIdleMenu();
-    void orbWindowTakesClicksOnlyOnItsCircle();
+    void orbWindowOpensWithFocusAndTakesClicksOnItsCircle();
     void ctrlReturnStartsAndStopsARun();
+    void secondStartShowsTheFirstWindow_data();
     void secondStartShowsTheFirstWindow();
+    void trayComesBackWithTheWatcher();
     void quitFromTheTrayWhileIdle();
     void sigtermDuringARunEndsAppAndTool();
 
@@ -362,9 +313,11 @@ private:
     xcb_window_t shownWindow();
     TrayItem trayItem();
     MenuRow menu(const TrayItem& item);
+    // The visible rows of the top level, as MenuRow::text gives them.
+    QStringList menuRows(const TrayItem& item);
     bool click(const TrayItem& item, const QString& label);
     // The app's caffeinate children, remembered so that none can outlive the test.
-    QList<pid_t> runningTools();
+    QList<qint32> runningTools();
     QStringList heldLocks();
 
     VirtualDisplay xServer;
@@ -379,7 +332,7 @@ private:
     FakeStatusNotifierWatcher* watcher = nullptr;
     FakeLogind* logind = nullptr;
     std::unique_ptr<QProcess> app;
-    QList<pid_t> tools;
+    QList<qint32> tools;
 };
 
 void EndToEndTest::initTestCase()
@@ -426,8 +379,8 @@ void EndToEndTest::cleanup()
             qWarning("kavenluft said:\n%s", app->readAll().constData());
     }
     app.reset();
-    for (const pid_t tool : std::as_const(tools))
-        if (isRunning(tool, "caffeinate"))
+    for (const qint32 tool : std::as_const(tools))
+        if (isRunning(tool) && ProcessLookup::processName(tool) == u"caffeinate"_s)
             ::kill(tool, SIGKILL);
     tools.clear();
     watcher = nullptr;
@@ -540,13 +493,25 @@ bool EndToEndTest::click(const TrayItem& item, const QString& label)
     return true;
 }
 
-QList<pid_t> EndToEndTest::runningTools()
+QList<qint32> EndToEndTest::runningTools()
 {
-    const QList<pid_t> children = childrenNamed(app->processId(), "caffeinate");
-    for (const pid_t child : children)
-        if (!tools.contains(child))
-            tools << child;
-    return children;
+    QList<qint32> running;
+    for (const qint32 pid : ProcessLookup::descendants(qint32(app->processId())))
+        if (ProcessLookup::processName(pid) == u"caffeinate"_s)
+            running << pid;
+    for (const qint32 pid : std::as_const(running))
+        if (!tools.contains(pid))
+            tools << pid;
+    return running;
+}
+
+QStringList EndToEndTest::menuRows(const TrayItem& item)
+{
+    QStringList rows;
+    for (const MenuRow& row : menu(item).children)
+        if (row.isVisible())
+            rows << row.text();
+    return rows;
 }
 
 QStringList EndToEndTest::heldLocks()
@@ -560,10 +525,6 @@ void EndToEndTest::trayItemShowsTheIdleMenu()
     QVERIFY2(!item.service.isEmpty(), "the app registered no tray item, or more than one");
     QCOMPARE(host->interface()->servicePid(item.service).value(), uint(app->processId()));
 
-    QStringList rows;
-    for (const MenuRow& row : menu(item).children)
-        if (row.isVisible())
-            rows << row.text();
     const QStringList idle {
         u"Inaktiv – Ruhezustand erlaubt [disabled]"_s,
         u"Starten"_s,
@@ -580,42 +541,61 @@ void EndToEndTest::trayItemShowsTheIdleMenu()
         u"Kavenluft öffnen …"_s,
         u"Beenden"_s,
     };
-    QCOMPARE(rows, idle);
+    QCOMPARE(menuRows(item), idle);
 }
 
-void EndToEndTest::orbWindowTakesClicksOnlyOnItsCircle()
+void EndToEndTest::orbWindowOpensWithFocusAndTakesClicksOnItsCircle()
 {
     const xcb_window_t window = shownWindow();
     QVERIFY2(window != XCB_NONE, "no mapped window titled Kavenluft");
     QCOMPARE(x->size(window), QSize(428, 706));
+    QTRY_COMPARE_WITH_TIMEOUT(x->focusedWindow(), window, deadline);
     QTRY_COMPARE_WITH_TIMEOUT(whereNotTheOrb(x->inputShape(window)), QString(), deadline);
 }
 
 void EndToEndTest::ctrlReturnStartsAndStopsARun()
 {
+    const TrayItem item = trayItem();
+    QVERIFY(!item.service.isEmpty());
     const xcb_window_t window = shownWindow();
     QVERIFY(window != XCB_NONE);
     // The orb view is there once its circle takes the clicks.
     QTRY_COMPARE_WITH_TIMEOUT(whereNotTheOrb(x->inputShape(window)), QString(), deadline);
-    x->focus(window);
     QTRY_COMPARE_WITH_TIMEOUT(x->focusedWindow(), window, deadline);
 
     QVERIFY(x->type({XK_Control_L, XK_Return}));
     QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && heldLocks() == runLocks, deadline);
-    const pid_t tool = runningTools().first();
+    const qint32 tool = runningTools().first();
+    QTRY_COMPARE_WITH_TIMEOUT(menuRows(item).mid(0, 2),
+        QStringList({u"Aktiv – Rechner bleibt wach [disabled]"_s, u"Stoppen"_s}), deadline);
 
     QVERIFY(x->type({XK_Control_L, XK_Return}));
-    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(tool, "caffeinate"), deadline);
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(tool), deadline);
     QTRY_VERIFY_WITH_TIMEOUT(heldLocks().isEmpty(), deadline);
     QVERIFY(runningTools().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(menuRows(item).mid(0, 2),
+        QStringList({u"Inaktiv – Ruhezustand erlaubt [disabled]"_s, u"Starten"_s}), deadline);
     QCOMPARE(app->state(), QProcess::Running);
+}
+
+void EndToEndTest::secondStartShowsTheFirstWindow_data()
+{
+    QTest::addColumn<bool>("byShortcut");
+    QTest::newRow("closed by the window manager") << false;
+    QTest::newRow("hidden with Ctrl+W") << true;
 }
 
 void EndToEndTest::secondStartShowsTheFirstWindow()
 {
+    QFETCH(bool, byShortcut);
     const xcb_window_t window = shownWindow();
     QVERIFY(window != XCB_NONE);
-    x->close(window);
+    if (byShortcut) {
+        QTRY_COMPARE_WITH_TIMEOUT(x->focusedWindow(), window, deadline);
+        QVERIFY(x->type({XK_Control_L, XK_w}));
+    } else {
+        x->close(window);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!x->isViewable(window), deadline);
     QCOMPARE(app->state(), QProcess::Running);
 
@@ -623,17 +603,30 @@ void EndToEndTest::secondStartShowsTheFirstWindow()
     second.setProcessChannelMode(QProcess::MergedChannels);
     second.setProcessEnvironment(appEnvironment());
     second.start(appPath, {});
-    const bool ended = second.waitForFinished(deadline);
+    const bool ended = waitForEnd(second, deadline);
     const QByteArray said = second.readAll();
     end(second);
     QVERIFY2(ended, said.constData());
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QVERIFY2(second.exitCode() == 0, said.constData());
 
-    // The same window comes back: it was hidden, never made anew.
+    // The same window comes back, in front with the focus: it was hidden, never made anew.
     QTRY_VERIFY_WITH_TIMEOUT(x->isViewable(window), deadline);
     QCOMPARE(x->findWindow(app->processId(), "Kavenluft"), window);
+    QTRY_COMPARE_WITH_TIMEOUT(x->focusedWindow(), window, deadline);
     QCOMPARE(app->state(), QProcess::Running);
+}
+
+// A desktop's panel restarts: the item registers again with the new watcher.
+void EndToEndTest::trayComesBackWithTheWatcher()
+{
+    QVERIFY(!trayItem().service.isEmpty());
+    sessionServices->run([this] { delete watcher; });
+    watcher = sessionServices->add<FakeStatusNotifierWatcher>(true);
+    QVERIFY(watcher);
+    const TrayItem item = trayItem();
+    QVERIFY(!item.service.isEmpty());
+    QCOMPARE(menuRows(item).value(0), u"Inaktiv – Ruhezustand erlaubt [disabled]"_s);
 }
 
 void EndToEndTest::quitFromTheTrayWhileIdle()
@@ -643,16 +636,16 @@ void EndToEndTest::quitFromTheTrayWhileIdle()
     // A run started and stopped from the menu leaves the app idle, as it began.
     QVERIFY(click(item, u"Starten"_s));
     QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && heldLocks() == runLocks, deadline);
-    const pid_t tool = runningTools().first();
+    const qint32 tool = runningTools().first();
     QVERIFY(click(item, u"Stoppen"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(tool, "caffeinate") && heldLocks().isEmpty(), deadline);
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(tool) && heldLocks().isEmpty(), deadline);
 
     QVERIFY(click(item, u"Beenden"_s));
-    QVERIFY(app->waitForFinished(deadline));
+    QVERIFY(waitForEnd(*app, deadline));
     QCOMPARE(app->exitStatus(), QProcess::NormalExit);
     QCOMPARE(app->exitCode(), 0);
-    for (const pid_t each : std::as_const(tools))
-        QVERIFY(!isRunning(each, "caffeinate"));
+    for (const qint32 each : std::as_const(tools))
+        QVERIFY(!isRunning(each));
     QVERIFY(heldLocks().isEmpty());
 }
 
@@ -662,13 +655,13 @@ void EndToEndTest::sigtermDuringARunEndsAppAndTool()
     QVERIFY(!item.service.isEmpty());
     QVERIFY(click(item, u"Starten"_s));
     QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && heldLocks() == runLocks, deadline);
-    const pid_t tool = runningTools().first();
+    const qint32 tool = runningTools().first();
 
     ::kill(app->processId(), SIGTERM);
-    QVERIFY(app->waitForFinished(deadline));
+    QVERIFY(waitForEnd(*app, deadline));
     QCOMPARE(app->exitStatus(), QProcess::NormalExit);
     QCOMPARE(app->exitCode(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(tool, "caffeinate"), deadline);
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(tool), deadline);
     QTRY_VERIFY_WITH_TIMEOUT(heldLocks().isEmpty(), deadline);
 }
 

@@ -364,10 +364,11 @@ void MainWindowTest::hitRegionIsTheUnionOfEnabledAreas()
     shown.window.windowHandle()->setHitArea(this, outline);
     QVERIFY(shown.window.hitRegion().contains(QPoint(50, 40)));
     QVERIFY(shown.window.hitRegion().contains(QPoint(50, 500)));
-    shown.window.windowHandle()->setHitArea(this, {});
+    shown.window.windowHandle()->setHitArea(this, QPainterPath());
     QVERIFY(!shown.window.hitRegion().contains(QPoint(50, 500)));
     QVERIFY(shown.window.hitRegion().contains(QPoint(50, 40)));
 
+    // Areas that take nothing at the moment leave nothing that takes clicks.
     shown.area->setEnabled(false);
     header->setVisible(false);
     QVERIFY(shown.window.hitRegion().isEmpty());
@@ -375,6 +376,13 @@ void MainWindowTest::hitRegionIsTheUnionOfEnabledAreas()
     QVERIFY(!shown.window.hitRegion().isEmpty());
     delete shown.area;
     QVERIFY(shown.window.hitRegion().isEmpty());
+    // A view without any hit area takes clicks everywhere.
+    delete header;
+    shown.window.windowHandle()->setHitArea(this, outline);
+    QVERIFY(!shown.window.hitRegion().contains(QPoint(5, 5)));
+    shown.window.removeHitArea(this);
+    QCOMPARE(shown.window.hitRegion(), QRegion(0, 0, 428, 706));
+    QCOMPARE(shown.window.hitRegion(2), QRegion(0, 0, 856, 1412));
 }
 
 void MainWindowTest::accessibleButton()

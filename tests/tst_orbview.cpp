@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
@@ -136,6 +137,8 @@ private slots:
 void OrbViewTest::initTestCase()
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // As on a desktop: controls take hover, which the offscreen platform leaves off.
+    QGuiApplication::styleHints()->setUseHoverEffects(true);
 }
 
 void OrbViewTest::shortcutsAndClicks_data()
@@ -258,7 +261,16 @@ void OrbViewTest::closeButtonOnlyWhileHovered()
     QCOMPARE(close->opacity(), 0.0);
     QVERIFY(!close->isEnabled());
 
-    view.orb->hover(QPointF(214, 166));
+    // Over the orb, its run button and the close button itself it shows; beside the orb it goes.
+    for (const QPoint at : {QPoint(214, 166), QPoint(214, 212), QPoint(297, 97)}) {
+        QTest::mouseMove(view.window(), at);
+        QTRY_VERIFY2(view.orb->isHovered(), qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+    }
+    QTRY_COMPARE(close->opacity(), 1.0);
+    QTest::mouseMove(view.window(), QPoint(214, 320));
+    QTRY_VERIFY(!view.orb->isHovered());
+    QTRY_COMPARE(close->opacity(), 0.0);
+    QTest::mouseMove(view.window(), QPoint(297, 97));
     QTRY_COMPARE(close->opacity(), 1.0);
     view.click(QStringLiteral("closeButton"));
     QTRY_VERIFY(!view.window()->isVisible());

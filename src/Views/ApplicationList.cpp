@@ -13,6 +13,12 @@ ApplicationList::ApplicationList(QObject* parent)
 {
 }
 
+ApplicationList::~ApplicationList()
+{
+    if (m_active)
+        listen(false);
+}
+
 void ApplicationList::setSource(RunningApplications* source)
 {
     if (source == m_source)

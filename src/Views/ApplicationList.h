@@ -36,6 +36,8 @@ public:
     };
 
     explicit ApplicationList(QObject* parent = nullptr);
+    // Stops the source's watching if it is still active.
+    ~ApplicationList() override;
 
     RunningApplications* source() const { return m_source; }
     void setSource(RunningApplications* source);

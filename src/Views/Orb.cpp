@@ -294,6 +294,7 @@ void Orb::hover(const QVariant& point)
         = point.canConvert<QPointF>() && !point.isNull() ? std::optional(point.toPointF()) : std::nullopt;
     m_liquid.setPointer(pointer);
     m_liquid.wake();
+    emit pointerChanged();
     if (pointer.has_value() != m_isHovered) {
         m_isHovered = pointer.has_value();
         emit isHoveredChanged();

@@ -72,6 +72,8 @@ class Orb : public QObject {
     // The detail last opened: still shown while it fades out on the way back to the list.
     Q_PROPERTY(QString detailPanel READ detailPanelValue NOTIFY detailPanelChanged)
     Q_PROPERTY(bool isHovered READ isHovered NOTIFY isHoveredChanged)
+    // Where the pointer is over the closed orb, while it is.
+    Q_PROPERTY(QPointF pointer READ pointer NOTIFY pointerChanged)
     Q_PROPERTY(double listHeight READ listHeight WRITE setListHeight NOTIFY panelHeightChanged)
     Q_PROPERTY(double detailHeight READ detailHeight WRITE setDetailHeight NOTIFY panelHeightChanged)
     Q_PROPERTY(double panelHeight READ panelHeight NOTIFY panelHeightChanged)
@@ -121,6 +123,7 @@ public:
     QString panelValue() const { return m_panel ? rawValue(*m_panel) : QString(); }
     QString detailPanelValue() const { return m_detailPanel ? rawValue(*m_detailPanel) : QString(); }
     bool isHovered() const { return m_isHovered; }
+    QPointF pointer() const { return m_liquid.pointer().value_or(QPointF()); }
     double listHeight() const { return m_listHeight; }
     void setListHeight(double height);
     double detailHeight() const { return m_detailHeight; }
@@ -172,6 +175,7 @@ signals:
     void panelChanged();
     void detailPanelChanged();
     void isHoveredChanged();
+    void pointerChanged();
     void panelHeightChanged();
     void panelIsPresentChanged();
     void panelTakesClicksChanged();

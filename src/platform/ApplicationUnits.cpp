@@ -1,6 +1,7 @@
 #include "platform/ApplicationUnits.h"
 
 #include "platform/BusNames.h"
+#include "platform/Logging.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -31,8 +32,11 @@ std::optional<QDBusArgument> firstArgument(const QDBusPendingCall& call)
 {
     const QDBusMessage reply = call.reply();
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()
-        || !reply.arguments().first().canConvert<QDBusArgument>())
+        || !reply.arguments().first().canConvert<QDBusArgument>()) {
+        qCDebug(lcPlatform).noquote()
+            << "systemd's user manager gave no answer:" << reply.errorName() << reply.errorMessage();
         return std::nullopt;
+    }
     return reply.arguments().first().value<QDBusArgument>();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/LinuxPlatform.h"
 
+#include "System.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -28,6 +30,13 @@ LinuxPlatform::LinuxPlatform(QObject* parent)
           QCoreApplication::applicationDirPath() + QStringLiteral("/" KAVENLUFT_TOOLS_FROM_BINDIR)))
 {
     connect(&m_sleepWatcher, &SleepWatcher::willSleep, this, &Platform::willSleep);
+    ProcessLookup::setApplicationNameResolver(
+        [this](qint32 pid) { return m_applications.applicationName(pid); });
+}
+
+LinuxPlatform::~LinuxPlatform()
+{
+    ProcessLookup::setApplicationNameResolver({});
 }
 
 QDateTime LinuxPlatform::now() const

@@ -4,6 +4,7 @@
 #include "platform/IdleTime.h"
 #include "platform/LidState.h"
 #include "platform/Platform.h"
+#include "platform/RunningApplications.h"
 #include "platform/SleepWatcher.h"
 
 #include <QSettings>
@@ -15,7 +16,9 @@ class LinuxPlatform : public Platform {
     Q_OBJECT
 
 public:
+    // Tells ProcessLookup the names of the running applications for as long as it lives.
     explicit LinuxPlatform(QObject* parent = nullptr);
+    ~LinuxPlatform() override;
 
     QDateTime now() const override;
     QByteArray storedData(const QString& key) const override;
@@ -29,6 +32,7 @@ public:
     // Linux does not throttle the timers of idle applications: nothing to tell the system.
     void beginActivity(const QString&) override { }
     void endActivity(const QString&) override { }
+    RunningApplications& runningApplications() override { return m_applications; }
 
 private:
     QSettings m_settings;
@@ -37,4 +41,5 @@ private:
     IdleTime m_idleTime;
     DesktopScreenSaver m_screenSaver;
     SleepWatcher m_sleepWatcher;
+    DesktopApplications m_applications;
 };

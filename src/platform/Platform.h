@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class RunningApplications;
+
 // Everything the controller needs from the operating system besides child processes.
 // LinuxPlatform is the real one; tests hand the controller a fake.
 class Platform : public QObject {
@@ -46,6 +48,9 @@ public:
     // Marks an activity of the application towards the system for as long as it lasts.
     virtual void beginActivity(const QString& reason) = 0;
     virtual void endActivity(const QString& reason) = 0;
+
+    // The user's running applications, for the views to offer.
+    virtual RunningApplications& runningApplications() = 0;
 
 signals:
     // The machine is about to sleep. Emitted on the main thread.

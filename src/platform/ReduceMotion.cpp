@@ -1,6 +1,7 @@
 #include "platform/ReduceMotion.h"
 
 #include "platform/BusQuery.h"
+#include "platform/Logging.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -80,6 +81,9 @@ void ReduceMotion::readAll()
                 answer->deleteLater();
                 const QDBusPendingReply<QDBusVariant> reply = *answer;
                 // A desktop without the key answers with an error: it says nothing.
+                if (reply.isError())
+                    qCDebug(lcPlatform).noquote() << "the settings portal has no" << setting.group
+                                                  << setting.key << "-" << reply.error().message();
                 if (reply.isError() || setting.heardChange)
                     return;
                 take(setting, reply.value().variant());

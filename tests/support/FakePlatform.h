@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeRunningApplications.h"
 #include "platform/Platform.h"
 
 #include <QHash>
@@ -8,7 +9,8 @@
 #include <map>
 
 // A pretend operating system: a clock that the test sets, an in-memory settings store, tool
-// paths that point at fixtures, and a lid, idle time and screen saver that the test controls.
+// paths that point at fixtures, and a lid, idle time, screen saver and running applications
+// that the test controls.
 class FakePlatform : public Platform {
     Q_OBJECT
 
@@ -23,6 +25,7 @@ public:
     bool screenSaverRunning = false;
     int screenSaverStarts = 0;
     QStringList activities;
+    FakeRunningApplications applications;
 
     QDateTime now() const override { return clock; }
     QByteArray storedData(const QString& key) const override { return stored.value(key); }
@@ -47,4 +50,5 @@ public:
     void startScreenSaver() override { ++screenSaverStarts; }
     void beginActivity(const QString& reason) override { activities << reason; }
     void endActivity(const QString& reason) override { activities.removeOne(reason); }
+    RunningApplications& runningApplications() override { return applications; }
 };

@@ -11,7 +11,7 @@ ColumnLayout {
     spacing: 12
     // The setting may have changed outside the app; read it again whenever the panel shows.
     onVisibleChanged: if (visible && controller) controller.refreshLid()
-    onControllerChanged: if (visible && controller) controller.refreshLid()
+    Component.onCompleted: if (controller) controller.refreshLid()
 
     LidPanelModel {
         id: lid

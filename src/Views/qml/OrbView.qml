@@ -15,6 +15,7 @@ Item {
 
     width: 428
     height: 706
+    palette.highlight: Theme.awake
 
     Orb {
         id: orb
@@ -33,6 +34,12 @@ Item {
         visible: opacity > 0
         opacity: faceOpacity.value
 
+        // The buttons over the orb take no hover, so that the orb keeps following the pointer;
+        // their tool tips go by where it is.
+        function pointerIsOver(button) {
+            return orb.isHovered && button.contains(button.mapFromItem(face, orb.pointer))
+        }
+
         MotionValue {
             id: faceOpacity
             target: orb.showsOrb ? 1 : 0
@@ -50,7 +57,8 @@ Item {
             onDrag: orb.liquid.wake()
             onHover: (point) => orb.hover(point)
             ToolTip.text: "Antippen öffnet die Einstellungen"
-            ToolTip.visible: orb.isHovered && !orb.isOpen
+            ToolTip.visible: orb.isHovered && !orb.isOpen && !face.pointerIsOver(closeButton)
+                && !face.pointerIsOver(faceRunButton)
             ToolTip.delay: 700
         }
 
@@ -100,7 +108,10 @@ Item {
         }
 
         RunButton {
+            id: faceRunButton
             objectName: "faceRunButton"
+            hoverEnabled: false
+            ToolTip.visible: face.pointerIsOver(faceRunButton)
             x: 158
             y: 192
             width: 112
@@ -112,6 +123,7 @@ Item {
 
         // Centred on the circle of radius 108, 40° above the horizontal on the right.
         T.Button {
+            id: closeButton
             objectName: "closeButton"
             x: 214 + 108 * Math.cos(40 * Math.PI / 180) - 12
             y: 166 - 108 * Math.sin(40 * Math.PI / 180) - 12
@@ -121,8 +133,11 @@ Item {
             opacity: closeOpacity.value
             enabled: orb.isHovered
             Accessible.name: "Fenster schließen"
+            // Taking no hover itself, it leaves the orb beneath following the pointer, so it
+            // stays while the pointer is over it.
+            hoverEnabled: false
             ToolTip.text: "Fenster schließen (Strg+W) – Kavenluft läuft in der Menüleiste weiter"
-            ToolTip.visible: hovered
+            ToolTip.visible: face.pointerIsOver(closeButton)
             ToolTip.delay: 700
             onClicked: orb.hideWindow()
 

@@ -43,22 +43,24 @@ ColumnLayout {
                 color: Theme.ink
             }
             ColumnLayout {
+                Layout.fillWidth: true
                 spacing: 2
 
                 Text {
+                    Layout.fillWidth: true
                     text: "Bildschirmschoner starten"
+                    wrapMode: Text.Wrap
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: Theme.ink
                 }
                 Text {
+                    Layout.fillWidth: true
                     text: "Jetzt sofort, unabhängig von der Einstellung"
+                    wrapMode: Text.Wrap
                     font.pixelSize: 11
                     color: Theme.inkSecondary
                 }
-            }
-            Item {
-                Layout.fillWidth: true
             }
             Text {
                 text: "Umschalt+Strg+S"
