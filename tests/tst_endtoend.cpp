@@ -115,6 +115,14 @@ public:
         return geometry ? QSize(geometry->width, geometry->height) : QSize();
     }
 
+    // On the screen: no window manager puts a frame around it.
+    QPoint origin(xcb_window_t window)
+    {
+        const auto geometry
+            = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+        return geometry ? QPoint(geometry->x, geometry->y) : QPoint();
+    }
+
     // Where the window takes clicks, in its own coordinates.
     QRegion inputShape(xcb_window_t window)
     {
@@ -285,8 +293,12 @@ MenuRow readMenuRow(const QDBusArgument& argument)
 // The app's status-notifier item, read and used as a tray host does.
 struct TrayItem {
     QString service;
+    QString path;
     QString menuPath;
 };
+
+enum class Hide { byWindowManager, byCtrlW };
+enum class Show { bySecondStart, byMenu, byTrayClick };
 
 } // namespace
 
@@ -301,8 +313,8 @@ private slots:
     void trayItemShowsTheIdleMenu();
     void orbWindowOpensWithFocusAndTakesClicksOnItsCircle();
     void ctrlReturnStartsAndStopsARun();
-    void secondStartShowsTheFirstWindow_data();
-    void secondStartShowsTheFirstWindow();
+    void hiddenWindowComesBack_data();
+    void hiddenWindowComesBack();
     void trayComesBackWithTheWatcher();
     void quitFromTheTrayWhileIdle();
     void sigtermDuringARunEndsAppAndTool();
@@ -451,7 +463,7 @@ TrayItem EndToEndTest::trayItem()
         return {};
     }
     const QVariant menuPath = reply.arguments().value(0).value<QDBusVariant>().variant();
-    return {service, qvariant_cast<QDBusObjectPath>(menuPath).path()};
+    return {service, items.first().mid(slash), qvariant_cast<QDBusObjectPath>(menuPath).path()};
 }
 
 MenuRow EndToEndTest::menu(const TrayItem& item)
@@ -578,41 +590,65 @@ void EndToEndTest::ctrlReturnStartsAndStopsARun()
     QCOMPARE(app->state(), QProcess::Running);
 }
 
-void EndToEndTest::secondStartShowsTheFirstWindow_data()
+void EndToEndTest::hiddenWindowComesBack_data()
 {
-    QTest::addColumn<bool>("byShortcut");
-    QTest::newRow("closed by the window manager") << false;
-    QTest::newRow("hidden with Ctrl+W") << true;
+    QTest::addColumn<Hide>("hide");
+    QTest::addColumn<Show>("show");
+    QTest::newRow("closed by the window manager, a second start")
+        << Hide::byWindowManager << Show::bySecondStart;
+    QTest::newRow("hidden with Ctrl+W, a second start") << Hide::byCtrlW << Show::bySecondStart;
+    QTest::newRow("closed, the menu's Kavenluft öffnen …") << Hide::byWindowManager << Show::byMenu;
+    QTest::newRow("hidden with Ctrl+W, a click on the tray icon") << Hide::byCtrlW << Show::byTrayClick;
 }
 
-void EndToEndTest::secondStartShowsTheFirstWindow()
+void EndToEndTest::hiddenWindowComesBack()
 {
-    QFETCH(bool, byShortcut);
+    QFETCH(Hide, hide);
+    QFETCH(Show, show);
+    const TrayItem item = trayItem();
+    QVERIFY(!item.service.isEmpty());
     const xcb_window_t window = shownWindow();
     QVERIFY(window != XCB_NONE);
-    if (byShortcut) {
-        QTRY_COMPARE_WITH_TIMEOUT(x->focusedWindow(), window, deadline);
+    QTRY_COMPARE_WITH_TIMEOUT(x->focusedWindow(), window, deadline);
+    const QPoint origin = x->origin(window);
+    if (hide == Hide::byCtrlW)
         QVERIFY(x->type({XK_Control_L, XK_w}));
-    } else {
+    else
         x->close(window);
-    }
     QTRY_VERIFY_WITH_TIMEOUT(!x->isViewable(window), deadline);
     QCOMPARE(app->state(), QProcess::Running);
 
-    QProcess second;
-    second.setProcessChannelMode(QProcess::MergedChannels);
-    second.setProcessEnvironment(appEnvironment());
-    second.start(appPath, {});
-    const bool ended = waitForEnd(second, deadline);
-    const QByteArray said = second.readAll();
-    end(second);
-    QVERIFY2(ended, said.constData());
-    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(second.exitCode() == 0, said.constData());
+    switch (show) {
+    case Show::bySecondStart: {
+        QProcess second;
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.setProcessEnvironment(appEnvironment());
+        second.start(appPath, {});
+        const bool ended = waitForEnd(second, deadline);
+        const QByteArray said = second.readAll();
+        end(second);
+        QVERIFY2(ended, said.constData());
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(second.exitCode() == 0, said.constData());
+        break;
+    }
+    case Show::byMenu:
+        QVERIFY(click(item, u"Kavenluft öffnen …"_s));
+        break;
+    case Show::byTrayClick: {
+        QDBusMessage activate = QDBusMessage::createMethodCall(
+            item.service, item.path, u"org.kde.StatusNotifierItem"_s, u"Activate"_s);
+        activate << 0 << 0;
+        const QDBusMessage reply = host->call(activate);
+        QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+        break;
+    }
+    }
 
-    // The same window comes back, in front with the focus: it was hidden, never made anew.
+    // The same window comes back where it was, in front with the focus: hidden, never made anew.
     QTRY_VERIFY_WITH_TIMEOUT(x->isViewable(window), deadline);
     QCOMPARE(x->findWindow(app->processId(), "Kavenluft"), window);
+    QCOMPARE(x->origin(window), origin);
     QTRY_COMPARE_WITH_TIMEOUT(x->focusedWindow(), window, deadline);
     QCOMPARE(app->state(), QProcess::Running);
 }
