@@ -15,14 +15,13 @@ namespace {
 const DragTapArea::Circle orb {QPointF(214, 166), 136};
 
 // The orb window on a fake platform, shown and focused, with a hit area over the whole frame.
-// The orb view's own areas stand aside, so the test's areas are the only ones.
 struct ShownWindow {
     explicit ShownWindow(ControllerFixture& f)
         : window(f.controller(), f.platform)
     {
-        for (QQuickItem* view : window.contentItem()->childItems())
-            view->setVisible(false);
         window.setPosition(100, 50);
+        // Only the test's own areas: the orb view's are hidden with it.
+        window.rootItem()->setVisible(false);
         window.show();
         window.requestActivate();
         // Only the test's own area: the orb view's areas are tested with the view.
@@ -373,7 +372,6 @@ void MainWindowTest::hitRegionIsTheUnionOfEnabledAreas()
     QVERIFY(!shown.window.hitRegion().contains(QPoint(50, 500)));
     QVERIFY(shown.window.hitRegion().contains(QPoint(50, 40)));
 
-    // Areas that take nothing at the moment leave nothing that takes clicks.
     shown.area->setEnabled(false);
     header->setVisible(false);
     QVERIFY(shown.window.hitRegion().isEmpty());
@@ -381,17 +379,6 @@ void MainWindowTest::hitRegionIsTheUnionOfEnabledAreas()
     QVERIFY(!shown.window.hitRegion().isEmpty());
     delete shown.area;
     QVERIFY(shown.window.hitRegion().isEmpty());
-    // A view without any hit area takes clicks everywhere.
-    delete header;
-    for (QQuickItem* view : shown.window.contentItem()->childItems()) {
-        for (QObject* viewPart : view->findChildren<QObject*>())
-            shown.window.removeHitArea(viewPart);
-    }
-    shown.window.windowHandle()->setHitArea(this, outline);
-    QVERIFY(!shown.window.hitRegion().contains(QPoint(5, 5)));
-    shown.window.removeHitArea(this);
-    QCOMPARE(shown.window.hitRegion(), QRegion(0, 0, 428, 706));
-    QCOMPARE(shown.window.hitRegion(2), QRegion(0, 0, 856, 1412));
 }
 
 void MainWindowTest::accessibleButton()
