@@ -25,6 +25,15 @@ Item {
         reduceMotion: DesktopMotion.isOn
     }
 
+    LiquidCanvas {
+        id: canvas
+        anchors.fill: parent
+        liquid: orb.liquid
+        fraction: root.state.fraction
+        tint: orb.summary.tint
+        intensity: orb.intensity
+    }
+
     // The closed orb's face: the state in the middle of the circle, the run button below it.
     Item {
         id: face
@@ -348,6 +357,15 @@ Item {
                     }
                 }
             }
+        }
+
+        // Last, so that it shows the content above only within the liquid's outline.
+        LiquidMask {
+            x: -44
+            y: -36
+            width: 428
+            height: 706
+            canvas: canvas
         }
     }
 
