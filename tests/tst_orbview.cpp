@@ -151,6 +151,7 @@ private slots:
     void openPanelTakesClicksInsideTheLiquid();
     void desktopAsksForLessMotion();
     void liquidFollowsTheMeasuredContent();
+    void unfoldingNearTheBottomMovesTheWindowUp();
 
 private:
     std::optional<PrivateBus> sessionBus;
@@ -384,6 +385,20 @@ void OrbViewTest::liquidFollowsTheMeasuredContent()
     QTRY_COMPARE(view.orb->detailHeight(), detail->height());
     QVERIFY(detail->height() > 100);
     QCOMPARE(view.orb->liquid()->targetHeight(), std::min(detail->height() + 105, 600.0));
+}
+
+void OrbViewTest::unfoldingNearTheBottomMovesTheWindowUp()
+{
+    View view;
+    QVERIFY(view.load());
+    const QRect visible = view.window()->screen()->availableGeometry();
+    view.window()->setPosition(visible.x() + 20, visible.bottom() - 400);
+    const int top = view.window()->y();
+    view.orb->open();
+    // The panel's bottom ends 24 above the screen's.
+    QTRY_COMPARE(
+        view.window()->y() + 36 + view.orb->panelHeight() + 24, visible.y() + visible.height() + 0.0);
+    QVERIFY(view.window()->y() < top);
 }
 
 QTEST_MAIN(OrbViewTest)
