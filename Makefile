@@ -28,3 +28,5 @@ deb: build
 bench: build
 	@cmake --build $(BUILD) --target kavenluft_bench
 	@$(BUILD)/bin/kavenluft_bench
+	@cmake --build $(BUILD) --target kavenluft_bench_liquid_drawing
+	@$(BUILD)/bin/kavenluft_bench_liquid_drawing

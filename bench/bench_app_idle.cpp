@@ -18,7 +18,7 @@
 // The app at rest: with the orb hidden and nothing running it should not wake up at all, and
 // its memory should stay within 1.2 × an empty frameless window with a tray icon on the same
 // scene graph backend. Both run side by side under an Xvfb of their own, with a private session
-// bus whose status-notifier watcher is this program. Run: build/bin/kavenluft_bench_idle
+// bus whose status-notifier watcher is this program.
 
 namespace {
 

@@ -28,13 +28,6 @@ constexpr int panelBottomMargin = 24;
 constexpr int panelTopMargin = 8;
 constexpr int moveMSecs = 250;
 
-// Without a compositing manager, clear pixels show black: then the drawn shape must follow the
-// hit area too.
-bool isCompositing(xcb_connection_t* connection)
-{
-    return Xcb::isSelectionOwned(connection, Xcb::atom(connection, "_NET_WM_CM_S0"));
-}
-
 void setShape(xcb_connection_t* connection, xcb_window_t window, xcb_shape_kind_t kind, const QRegion& region)
 {
     std::vector<xcb_rectangle_t> rectangles;
@@ -209,6 +202,16 @@ OrbWindow::OrbWindow(CaffeinateController& controller, Platform& platform)
 
     loadView(controller);
     restorePosition();
+    if (xcb_connection_t* connection = Xcb::connection()) {
+        // Without a compositing manager, clear pixels show black: then the drawn shape follows
+        // the hit area too.
+        const xcb_atom_t manager = Xcb::atom(connection, "_NET_WM_CM_S0");
+        m_compositing = Xcb::isSelectionOwned(connection, manager);
+        m_compositingWatch = std::make_unique<Xcb::SelectionWatch>(connection, manager, [=, this] {
+            m_compositing = Xcb::isSelectionOwned(connection, manager);
+            applyHitShape();
+        });
+    }
     connect(this, &QWindow::xChanged, this, &OrbWindow::storePosition);
     connect(this, &QWindow::yChanged, this, &OrbWindow::storePosition);
     connect(this, &QWindow::xChanged, &m_handle, &WindowHandle::originChanged);
@@ -320,25 +323,22 @@ void OrbWindow::storePosition()
 
 void OrbWindow::setHitArea(const QObject* owner, const QPainterPath& area)
 {
-    auto [entry, added] = m_hitAreas.try_emplace(owner, area);
-    if (!added) {
-        if (entry->second == area)
+    if (area.isEmpty()) {
+        if (m_hitAreas.erase(owner) == 0)
             return;
-        entry->second = area;
+    } else {
+        auto [entry, added] = m_hitAreas.try_emplace(owner, area);
+        if (!added) {
+            if (entry->second == area)
+                return;
+            entry->second = area;
+        }
     }
     applyHitShape();
 }
 
-void OrbWindow::removeHitArea(const QObject* owner)
-{
-    if (m_hitAreas.erase(owner) > 0)
-        applyHitShape();
-}
-
 QRegion OrbWindow::hitRegion(double scale) const
 {
-    if (m_hitAreas.empty())
-        return QRegion(QRectF(QPointF(), QSizeF(size()) * scale).toAlignedRect());
     QRegion region;
     const QTransform transform = QTransform::fromScale(scale, scale);
     for (const auto& [owner, area] : m_hitAreas)
@@ -359,7 +359,7 @@ void OrbWindow::applyHitShape()
         return;
     const QRegion native = hitRegion(devicePixelRatio());
     setShape(connection, winId(), XCB_SHAPE_SK_INPUT, native);
-    if (isCompositing(connection))
+    if (m_compositing)
         xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, winId(), 0, 0, XCB_NONE);
     else
         setShape(connection, winId(), XCB_SHAPE_SK_BOUNDING, native);
@@ -376,7 +376,7 @@ DragTapArea::DragTapArea(QQuickItem* parent)
 DragTapArea::~DragTapArea()
 {
     if (m_hitWindow)
-        m_hitWindow->removeHitArea(this);
+        m_hitWindow->setHitArea(this, {});
 }
 
 void DragTapArea::setCircle(std::optional<Circle> circle)
@@ -559,7 +559,7 @@ void DragTapArea::updateHitArea(QQuickWindow* in)
         return;
     auto* orbWindow = qobject_cast<OrbWindow*>(in);
     if (m_hitWindow && m_hitWindow != orbWindow)
-        m_hitWindow->removeHitArea(this);
+        m_hitWindow->setHitArea(this, {});
     m_hitWindow = orbWindow;
     if (orbWindow)
         orbWindow->setHitArea(this, hitArea());

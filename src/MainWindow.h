@@ -13,6 +13,9 @@
 
 class CaffeinateController;
 class OrbWindow;
+namespace Xcb {
+class SelectionWatch;
+}
 class Platform;
 class QPropertyAnimation;
 
@@ -89,11 +92,9 @@ public:
     // Shows the window in front with the focus; `activationToken` is the launcher's, if any.
     void present(const QString& activationToken = {});
 
-    // `owner`'s part of the area that takes clicks, empty while it takes none.
+    // `owner`'s part of the area that takes clicks; an empty path while it takes none.
     void setHitArea(const QObject* owner, const QPainterPath& area);
-    void removeHitArea(const QObject* owner);
-    // The union of every hit area, in window pixels at `scale`. A view that declares no hit
-    // area at all takes clicks everywhere.
+    // The union of every hit area, in window pixels at `scale`.
     QRegion hitRegion(double scale = 1) const;
 
     // Wayland places windows itself: there the window is moved only by the desktop.
@@ -121,6 +122,8 @@ private:
     QQmlEngine m_engine;
     std::unique_ptr<QQuickItem> m_root;
     std::map<const QObject*, QPainterPath> m_hitAreas;
+    bool m_compositing = false;
+    std::unique_ptr<Xcb::SelectionWatch> m_compositingWatch;
 };
 
 // A hit area of the orb view: a circle, or the whole item when it has none. A press that stays

@@ -73,6 +73,7 @@ private slots:
     void quitQuestion_data();
     void quitQuestion();
     void quitWhileAskingIsAskedOnce();
+    void menuAndCtrlQAskTheSameQuestion();
     void signalQuitsWithoutAskingAndEndsTheTool();
     void lidIsReadWhenAMenuOpensOrTheAppBecomesActive();
     void activateShowsTheWindowWithTheToken();
@@ -177,6 +178,25 @@ void AppTest::quitWhileAskingIsAskedOnce()
     app.delegate.requestQuit();
     QCOMPARE(questions, 1);
     QCOMPARE(quitting.count(), 1);
+}
+
+void AppTest::menuAndCtrlQAskTheSameQuestion()
+{
+    App app;
+    app.controller().startMelatonin(30);
+    app.delegate.didFinishLaunching();
+    OrbWindow& window = app.delegate.mainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(app.asked.size(), 1);
+
+    for (QAction* action : app.delegate.menuBar().menu().menu()->actions())
+        if (action->text() == u"Beenden")
+            action->trigger();
+    QCOMPARE(app.asked.size(), 2);
+    QCOMPARE(app.asked.first(), app.asked.last());
+    QCOMPARE(app.asked.first().text, QStringLiteral("Melatonin ist aktiv"));
+    QVERIFY(app.controller().melatoninSession());
 }
 
 void AppTest::signalQuitsWithoutAskingAndEndsTheTool()

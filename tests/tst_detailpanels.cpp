@@ -406,6 +406,15 @@ void DetailPanelsTest::countdownFallsAndStepsBack()
     QCOMPARE(c.melatoninSession()->startedAt, start);
     QCOMPARE(textOf(scene, "countdownClock"), QStringLiteral("0:35:00"));
     QVERIFY(qAbs(progress->property("position").toReal() - 600.0 / 2700) < 1e-6);
+
+    // Nothing ticks while the window is hidden.
+    QObject* refresh = scene.root->findChild<QObject*>(QStringLiteral("refresh"));
+    QVERIFY(refresh->property("running").toBool());
+    QCOMPARE(refresh->property("interval").toInt(), 1000);
+    scene.window.hide();
+    QVERIFY(!refresh->property("running").toBool());
+    scene.window.show();
+    QVERIFY(refresh->property("running").toBool());
 }
 
 void DetailPanelsTest::closingHintFollowsACommandRun()

@@ -127,6 +127,7 @@ private slots:
 
     void redrawsOnlyWhenTheDrawingChanges();
     void canvasWithoutWindowOrModelIsHarmless();
+    void maskShowsPanelOnlyInsideTheLiquid_data();
     void maskShowsPanelOnlyInsideTheLiquid();
 };
 
@@ -554,8 +555,17 @@ void LiquidCanvasTest::canvasWithoutWindowOrModelIsHarmless()
     canvas.setParentItem(nullptr);
 }
 
+void LiquidCanvasTest::maskShowsPanelOnlyInsideTheLiquid_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    // The window's own pixels are masked directly; other targets through the painter.
+    QTest::newRow("on the window's pixels") << QImage::Format_ARGB32_Premultiplied;
+    QTest::newRow("through the painter") << QImage::Format_RGBA8888_Premultiplied;
+}
+
 void LiquidCanvasTest::maskShowsPanelOnlyInsideTheLiquid()
 {
+    QFETCH(QImage::Format, format);
     // The orb's arrangement: the panel at (44, 36) with the mask placed back to the canvas's
     // origin as its last child, above the panel's content.
     static const QByteArray scene = R"(
@@ -583,7 +593,7 @@ void LiquidCanvasTest::maskShowsPanelOnlyInsideTheLiquid()
         QVERIFY2(root, qPrintable(errors));
         root->findChild<LiquidCanvas*>(QStringLiteral("canvas"))->setLiquid(&model);
     };
-    SoftwareScene running(canvasSize.toSize());
+    SoftwareScene running(canvasSize.toSize(), format);
     build(running);
 
     const auto isPanel = [](const QImage& shot, QPointF point) {
@@ -591,7 +601,8 @@ void LiquidCanvasTest::maskShowsPanelOnlyInsideTheLiquid()
         return p.red > 0.8 && p.green < 0.25 && p.alpha == 1;
     };
     const auto check = [&] {
-        const QImage& shot = running.renderFrame();
+        const QImage& frame = running.renderFrame();
+        const QImage shot = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const LiquidOutline outline = model.outline();
         const QPolygonF shape(QList<QPointF>(outline.points.begin(), outline.points.end()));
         // Sample the panel's rectangle: red inside the outline, never outside it.
@@ -612,22 +623,24 @@ void LiquidCanvasTest::maskShowsPanelOnlyInsideTheLiquid()
         QCOMPARE(shadow.red, 0.0);
         // Frame after frame only the changes are repainted, and nothing stale is left: the
         // same scene drawn afresh looks the same.
-        SoftwareScene fresh(canvasSize.toSize());
+        SoftwareScene fresh(canvasSize.toSize(), format);
         build(fresh);
-        QCOMPARE(shot, fresh.renderFrame());
+        QCOMPARE(frame, fresh.renderFrame());
     };
     check();
     QVERIFY(!QTest::currentTestFailed());
 
-    // While the liquid unfolds and wobbles the mask follows it frame by frame.
-    model.setOpen(true);
-    for (int frame = 1; frame <= 36 && !QTest::currentTestFailed(); ++frame) {
-        now += 1.0 / 60;
-        model.tick();
-        if (frame % 6 == 0)
-            check();
-        else
-            running.renderFrame();
+    // While the liquid unfolds, wobbles and folds again the mask follows it frame by frame.
+    for (bool open : {true, false}) {
+        model.setOpen(open);
+        for (int frame = 1; frame <= 36 && !QTest::currentTestFailed(); ++frame) {
+            now += 1.0 / 60;
+            model.tick();
+            if (frame % 6 == 0)
+                check();
+            else
+                running.renderFrame();
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include "ControllerFixture.h"
+#include "FakeSettingsPortal.h"
 #include "MainWindow.h"
+#include "PrivateBus.h"
+#include "ServiceThread.h"
 #include "Views/Orb.h"
 
 #include <QGuiApplication>
@@ -9,6 +12,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(KavenluftPlugin)
 
@@ -132,11 +136,19 @@ private slots:
     void closeButtonOnlyWhileHovered();
     void panelFadesInAndOut();
     void openPanelTakesClicksInsideTheLiquid();
+    void desktopAsksForLessMotion();
+
+private:
+    std::optional<PrivateBus> sessionBus;
 };
 
 void OrbViewTest::initTestCase()
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // A session bus of the test's own, for the desktop's settings portal.
+    sessionBus.emplace();
+    QVERIFY(sessionBus->start());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", sessionBus->address().toLocal8Bit());
     // As on a desktop: controls take hover, which the offscreen platform leaves off.
     QGuiApplication::styleHints()->setUseHoverEffects(true);
 }
@@ -316,6 +328,27 @@ void OrbViewTest::openPanelTakesClicksInsideTheLiquid()
     view.orb->close();
     QVERIFY(!view.orbWindow->hitRegion().contains(inPanel));
     QTRY_VERIFY(view.orbWindow->hitRegion().contains(QPoint(214, 166)));
+}
+
+// The desktop's animations switched off reach the orb and its liquid, and back on again.
+void OrbViewTest::desktopAsksForLessMotion()
+{
+    ServiceThread services(*sessionBus);
+    FakeSettingsPortal* portal = services.add<FakeSettingsPortal>(QList<FakeSettingsPortal::Setting> {
+        {QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), false}});
+    QVERIFY(portal);
+    View view;
+    QVERIFY(view.load());
+    QTRY_VERIFY(view.orb->reduceMotion());
+    QVERIFY(view.orb->liquid()->reduceMotion());
+    QVERIFY(!view.orb->rowsLowered());
+
+    services.run([&] {
+        portal->change(
+            QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"), true);
+    });
+    QTRY_VERIFY(!view.orb->reduceMotion());
+    QVERIFY(!view.orb->liquid()->reduceMotion());
 }
 
 QTEST_MAIN(OrbViewTest)

@@ -273,7 +273,7 @@ void TestPmset::sleepNowAcceptedOrRefused()
         QCOMPARE(lines, QStringList());
     } else {
         QCOMPARE(tool.exitCode(), 1);
-        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.size() == 1, qPrintable(lines.join(u'\n')));
         QVERIFY2(lines.first().contains(refusal), qPrintable(lines.first()));
     }
 }

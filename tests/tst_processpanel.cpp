@@ -67,6 +67,7 @@ private slots:
     void followsLaunchesAndEndsOnlyWhileShown();
     void neverItselfInTheList();
     void commandEditorGrowsFromTwoToFiveLines();
+    void theDetailFrameHandsOnTheApplications();
 
 private:
     // A panel on a controller of the fake platform, with applications from `source`.
@@ -341,6 +342,30 @@ void ProcessPanelTest::commandEditorGrowsFromTwoToFiveLines()
     QVERIFY(five > three);
     QCOMPARE(heightFor(12), five);
     QCOMPARE(panel.options().command.count(u'\n'), 11);
+}
+
+void ProcessPanelTest::theDetailFrameHandsOnTheApplications()
+{
+    ControllerFixture fixture;
+    fixture.controller().changeOptions([](CaffeinateOptions& options) { options.waitEnabled = true; });
+    FakeRunningApplications source;
+    source.running = {{100, u"Editor"_s, {}}};
+    QmlWindow window;
+    QVERIFY(window.load(R"(
+        import QtQuick
+        import Kavenluft
+        SettingsDetail {
+            controller: theController
+            applications: theApplications
+            panel: "process"
+        }
+    )",
+        {{u"theController"_s, QVariant::fromValue(&fixture.controller())},
+            {u"theApplications"_s, QVariant::fromValue<RunningApplications*>(&source)}}));
+    QTRY_VERIFY(window.find("app-100"));
+    QVERIFY(source.watching);
+    window.root->setProperty("panel", u"flags"_s);
+    QTRY_VERIFY(!source.watching);
 }
 
 QTEST_MAIN(ProcessPanelTest)

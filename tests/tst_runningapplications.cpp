@@ -43,6 +43,13 @@ const QList<std::pair<const char*, const char*>> entries = {
         "[Desktop Entry]\nType=Application\nName=Viewer\nIcon=/opt/viewer/icon.png\nExec=true\n"},
 };
 
+// Entries the session starts by itself, in the user's autostart folder.
+const QList<std::pair<const char*, const char*>> autostartEntries = {
+    {"org.example.Daemon.desktop",
+        "[Desktop Entry]\nType=Application\nName=Daemon\nNoDisplay=true\nExec=true\n"},
+    {"org.example.Startup.desktop", "[Desktop Entry]\nType=Application\nName=Beim Start\nExec=true\n"},
+};
+
 QTemporaryDir& dataHome()
 {
     static QTemporaryDir folder;
@@ -194,6 +201,19 @@ void RunningApplicationsTest::initTestCase()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
+    QDir autostart(dataHome().filePath(u"config/autostart"_s));
+    QVERIFY(autostart.mkpath(u"."_s));
+    for (const auto& [name, content] : autostartEntries) {
+        QFile file(autostart.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    // Outside every folder of entries.
+    QFile outside(dataHome().filePath(u"outside.desktop"_s));
+    QVERIFY(outside.open(QIODevice::WriteOnly));
+    outside.write("[Desktop Entry]\nType=Application\nName=Draussen\nExec=true\n");
+    outside.close();
+
     bus.emplace();
     QVERIFY(bus->start());
     client = bus->connect(u"client"_s);
@@ -261,6 +281,10 @@ void RunningApplicationsTest::applicationOfAUnit_data()
         << u"app-org.example.Nameless-7.scope"_s << true << u"sleep"_s << QString();
     QTest::newRow("program not installed")
         << u"app-org.example.Uninstalled-9.scope"_s << true << u"sleep"_s << QString();
+    QTest::newRow("autostart helper")
+        << u"app-gnome-org.example.Daemon-10.scope"_s << false << QString() << QString();
+    QTest::newRow("autostart application")
+        << u"app-org.example.Startup@autostart.service"_s << true << u"Beim Start"_s << QString();
     QTest::newRow("no entry") << u"app-gnome-org.example.Missing-8.scope"_s << true << u"sleep"_s
                               << QString();
 }
@@ -398,6 +422,7 @@ void RunningApplicationsTest::windowsOfTheX11ClientList()
     const Stand unknown;
     const Stand dock;
     const Stand later;
+    const Stand outside;
     const xcb_window_t viewerWindow
         = windowManager.create({viewer.pid(), QByteArray("viewer\0Viewer\0", 14)});
     const QList<xcb_window_t> windows {viewerWindow,
@@ -406,14 +431,17 @@ void RunningApplicationsTest::windowsOfTheX11ClientList()
         windowManager.create({unknown.pid(), QByteArray("thing\0Thing\0", 12)}),
         windowManager.create({dock.pid(), QByteArray("viewer\0Viewer\0", 14), true}),
         windowManager.create({uint(QCoreApplication::applicationPid()), QByteArray("viewer\0Viewer\0", 14)}),
-        windowManager.create({0, QByteArray("viewer\0Viewer\0", 14)})};
+        windowManager.create({0, QByteArray("viewer\0Viewer\0", 14)}),
+        // A window names no file outside the folders of entries.
+        windowManager.create({outside.pid(), QByteArray("x\0../../outside\0", 17)})};
     windowManager.setClientList(windows);
 
     DesktopApplications applications(client);
     QVERIFY(watch(applications));
     QCOMPARE(applications.applications(),
         (QList<RunningApplication> {{qint32(viewer.pid()), u"Viewer"_s, u"/opt/viewer/icon.png"_s},
-            {qint32(plain.pid()), u"Plain"_s, QString()}, {qint32(unknown.pid()), u"sleep"_s, QString()}}));
+            {qint32(plain.pid()), u"Plain"_s, QString()}, {qint32(unknown.pid()), u"sleep"_s, QString()},
+            {qint32(outside.pid()), u"sleep"_s, QString()}}));
     // Asked again while it already watches, it goes on as before.
     applications.setWatching(true);
 
@@ -469,6 +497,8 @@ int main(int argc, char** argv)
         return 1;
     qputenv("XDG_DATA_HOME", dataHome().path().toLocal8Bit());
     qputenv("XDG_DATA_DIRS", dataHome().filePath(u"none"_s).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", dataHome().filePath(u"config"_s).toLocal8Bit());
+    qputenv("XDG_CONFIG_DIRS", dataHome().filePath(u"none"_s).toLocal8Bit());
     qputenv("LANGUAGE", "de");
 
     QProcess server;

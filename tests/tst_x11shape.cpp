@@ -89,6 +89,7 @@ private slots:
     void initTestCase();
     void inputShapeIsTheHitArea_data();
     void inputShapeIsTheHitArea();
+    void compositingManagerComingAndGoing();
     void trayAppearingLaterIsNoticed();
 };
 
@@ -111,6 +112,8 @@ void X11Test::inputShapeIsTheHitArea()
     const xcb_window_t manager = compositing ? desktop.own("_NET_WM_CM_S0") : XCB_NONE;
     ControllerFixture f;
     OrbWindow window(f.controller(), f.platform);
+    // Only the test's own area: the orb view's are hidden with it.
+    window.rootItem()->setVisible(false);
     auto* orb = new DragTapArea(window.contentItem());
     orb->setSize(QSizeF(428, 706));
     orb->setCircle(DragTapArea::Circle {QPointF(214, 166), 136});
@@ -137,6 +140,31 @@ void X11Test::inputShapeIsTheHitArea()
     QTRY_VERIFY(desktop.shape(id, XCB_SHAPE_SK_INPUT).contains(QPoint(214, 166)));
     if (manager != XCB_NONE)
         xcb_destroy_window(desktop.connection, manager);
+}
+
+void X11Test::compositingManagerComingAndGoing()
+{
+    Desktop desktop;
+    ControllerFixture f;
+    OrbWindow window(f.controller(), f.platform);
+    // Only the test's own area: the orb view's are hidden with it.
+    window.rootItem()->setVisible(false);
+    auto* orb = new DragTapArea(window.contentItem());
+    orb->setSize(QSizeF(428, 706));
+    orb->setCircle(DragTapArea::Circle {QPointF(214, 166), 136});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    QTRY_VERIFY(!desktop.shape(id, XCB_SHAPE_SK_BOUNDING).contains(QPoint(10, 690)));
+
+    // A compositing manager starts after the app: the soft edges may show again.
+    const xcb_window_t manager = desktop.own("_NET_WM_CM_S0");
+    QTRY_VERIFY(desktop.shape(id, XCB_SHAPE_SK_BOUNDING).contains(QPoint(10, 690)));
+    QVERIFY(!desktop.shape(id, XCB_SHAPE_SK_INPUT).contains(QPoint(10, 690)));
+    // It ends: clear pixels would show black, so the drawn shape follows the hit area again.
+    xcb_destroy_window(desktop.connection, manager);
+    xcb_flush(desktop.connection);
+    QTRY_VERIFY(!desktop.shape(id, XCB_SHAPE_SK_BOUNDING).contains(QPoint(10, 690)));
 }
 
 void X11Test::trayAppearingLaterIsNoticed()

@@ -77,28 +77,8 @@ public:
         QPainter* painter = windowPainter(m_window);
         if (!painter)
             return;
-        const QRectF area = rect();
-        painter->save();
-        clipToDirtyArea(*painter, state);
-        painter->setTransform(matrix()->toTransform());
-        painter->setClipRect(area, Qt::IntersectClip);
-        painter->setRenderHint(QPainter::Antialiasing);
-
-        // Clearing with Source is far cheaper than DestinationOut on this painter.
-        QPainterPath outside;
-        outside.setFillRule(Qt::OddEvenFill);
-        outside.addRect(area);
-        if (m_frame)
-            outside.addPolygon(m_frame->outline().translated(m_offset));
-        painter->setCompositionMode(QPainter::CompositionMode_Source);
-        painter->fillPath(outside, Qt::transparent);
-
-        if (m_frame && !m_frame->deviceBounds().isEmpty()) {
-            painter->setCompositionMode(QPainter::CompositionMode_DestinationOver);
-            painter->drawImage(
-                m_frame->bounds().translated(m_offset), m_frame->image(), m_frame->deviceBounds());
-        }
-        painter->restore();
+        if (!maskPixels(*painter, state))
+            maskWithPainter(*painter, state);
     }
 
     StateFlags changedStates() const override { return {}; }
@@ -110,6 +90,79 @@ public:
     }
 
 private:
+    // Straight on the window's pixels where they are at hand, in one pass: each pixel stays as
+    // much as the liquid covers it, and the liquid shows through the rest.
+    bool maskPixels(QPainter& painter, const RenderState* state) const
+    {
+        QPaintDevice* device = painter.device();
+        if (!m_frame || !device || device->devType() != QInternal::Image)
+            return false;
+        auto* target = static_cast<QImage*>(device);
+        const QImage& liquid = m_frame->image();
+        const qreal scale = target->devicePixelRatio();
+        const QTransform toWindow = matrix()->toTransform();
+        const QPointF origin = toWindow.map(m_offset) * scale;
+        const QPoint shift = origin.toPoint();
+        const bool aligned = toWindow.type() <= QTransform::TxTranslate && scale == std::round(scale)
+            && QLineF(origin, shift).length() < 1e-3;
+        if (target->format() != QImage::Format_ARGB32_Premultiplied || liquid.isNull()
+            || liquid.devicePixelRatio() != scale || !aligned)
+            return false;
+
+        const QRectF inWindow = toWindow.mapRect(rect());
+        const QRect area
+            = QRectF(inWindow.topLeft() * scale, inWindow.size() * scale).toAlignedRect() & target->rect();
+        const QRect liquidArea = liquid.rect().translated(shift);
+        const QRegion dirty = state->clipRegion() && !state->clipRegion()->isEmpty()
+            ? QTransform::fromScale(scale, scale).map(*state->clipRegion()) & area
+            : QRegion(area);
+        for (const QRect& part : dirty) {
+            const QRect through = part & liquidArea;
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(target->scanLine(y));
+                if (through.isEmpty() || y < through.top() || y > through.bottom()) {
+                    std::fill_n(row + part.left(), part.width(), 0u);
+                    continue;
+                }
+                std::fill(row + part.left(), row + through.left(), 0u);
+                std::fill(row + through.right() + 1, row + part.right() + 1, 0u);
+                const int liquidY = y - shift.y();
+                const int liquidX = through.left() - shift.x();
+                LiquidPainter::keepInside(row + through.left(),
+                    reinterpret_cast<const std::uint32_t*>(liquid.constScanLine(liquidY)) + liquidX,
+                    m_frame->coverRow(liquidY) + liquidX, through.width());
+            }
+        }
+        return true;
+    }
+
+    // Anywhere else: everything outside the outline erased, the liquid laid beneath the rest.
+    void maskWithPainter(QPainter& painter, const RenderState* state) const
+    {
+        const QRectF area = rect();
+        painter.save();
+        clipToDirtyArea(painter, state);
+        painter.setTransform(matrix()->toTransform());
+        painter.setClipRect(area, Qt::IntersectClip);
+        painter.setRenderHint(QPainter::Antialiasing);
+
+        // Clearing with Source is far cheaper than DestinationOut on this painter.
+        QPainterPath outside;
+        outside.setFillRule(Qt::OddEvenFill);
+        outside.addRect(area);
+        if (m_frame)
+            outside.addPolygon(m_frame->outline().translated(m_offset));
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillPath(outside, Qt::transparent);
+
+        if (m_frame && !m_frame->deviceBounds().isEmpty()) {
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            painter.drawImage(
+                m_frame->bounds().translated(m_offset), m_frame->image(), m_frame->deviceBounds());
+        }
+        painter.restore();
+    }
+
     std::shared_ptr<const LiquidPainter> m_frame;
     QQuickWindow* m_window = nullptr;
     QPointF m_offset;
@@ -242,6 +295,12 @@ void LiquidMask::setCanvas(LiquidCanvas* canvas)
         m_contentConnection = connect(canvas, &LiquidCanvas::contentChanged, this, &QQuickItem::update);
     emit canvasChanged();
     update();
+}
+
+void LiquidMask::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    update();
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
 }
 
 QSGNode* LiquidMask::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)

@@ -65,7 +65,8 @@ private:
 // liquid's outline, also while the liquid wobbles, and lays the canvas's drawing beneath what
 // is left. The software scene graph clips only to rectangles, so this is a node of its own that
 // erases the pixels outside the outline: it must be the last child of the content it masks, with
-// nothing above it that must stay unmasked. It covers its own rectangle and the liquid's.
+// nothing above it that must stay unmasked. It covers its own rectangle and the liquid's, and
+// finds the canvas wherever it is put, as long as the content it lies in stays in its place.
 class LiquidMask : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -83,6 +84,7 @@ signals:
 
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
     QPointer<LiquidCanvas> m_canvas;

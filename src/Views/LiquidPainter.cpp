@@ -351,13 +351,17 @@ VECTORISED void shadeRow(std::uint32_t* pixels, int count, const float* shadow, 
 
 // The body over its shadow, then every additive layer clipped to the body, in one pass. The
 // body's coverage comes in as the alpha of `pixels`, where it has just been filled.
-VECTORISED void composeRow(std::uint32_t* pixels, int count, const Layers& l, const float* shadow,
-    const float* rim, const float* glow, const std::uint8_t* core, const std::uint8_t* reflection,
-    const float* white, const float* dot)
+// The coverage is kept in `covered` too.
+VECTORISED void composeRow(std::uint32_t* pixels, std::uint8_t* covered, int count, const Layers& l,
+    const float* shadow, const float* rim, const float* glow, const std::uint8_t* core,
+    const std::uint8_t* reflection, const float* white, const float* dot)
 {
     constexpr float byte = 1.f / 255;
     const float core255 = l.core * byte;
     const float reflection255 = l.reflection * byte;
+    // Apart, so that the byte stores cannot stand in the way of the vector code below.
+    for (int x = 0; x < count; ++x)
+        covered[x] = std::uint8_t(pixels[x] >> 24);
     for (int x = 0; x < count; ++x) {
         const float cover = float(pixels[x] >> 24) * byte;
         const float w = rim[x] * l.rim + white[x] + float(reflection[x]) * reflection255;
@@ -374,6 +378,23 @@ VECTORISED void composeRow(std::uint32_t* pixels, int count, const Layers& l, co
         const float gr = std::min(1.f, cover * (l.body[1] + green));
         const float b = std::min(1.f, cover * (l.body[2] + blue));
         pixels[x] = toByte(a) << 24 | toByte(r) << 16 | toByte(gr) << 8 | toByte(b);
+    }
+}
+
+// Each pixel as much as the body covers it, the liquid beneath for the rest.
+VECTORISED void keepInsideRow(
+    std::uint32_t* pixels, const std::uint32_t* liquid, const std::uint8_t* cover, int count)
+{
+    for (int x = 0; x < count; ++x) {
+        const std::uint32_t kept = cover[x];
+        const std::uint32_t through = 255 - kept;
+        std::uint32_t result = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const std::uint32_t mixed
+                = ((pixels[x] >> shift) & 0xff) * kept + ((liquid[x] >> shift) & 0xff) * through + 128;
+            result |= ((mixed + (mixed >> 8)) >> 8) << shift;
+        }
+        pixels[x] = result;
     }
 }
 
@@ -534,9 +555,12 @@ bool LiquidPainter::prepare(QSizeF canvasSize, qreal scale)
 {
     if (!(scale > 0) || !std::isfinite(scale))
         scale = 1;
-    constexpr double largest = 1 << 15;
-    const QSize size(int(std::ceil(std::clamp(canvasSize.width() * scale, 0.0, largest))),
-        int(std::ceil(std::clamp(canvasSize.height() * scale, 0.0, largest))));
+    const auto pixels = [scale](double points) {
+        constexpr double largest = 1 << 15;
+        const double length = points * scale;
+        return length > 0 ? int(std::ceil(std::min(length, largest))) : 0; // NaN as 0
+    };
+    const QSize size(pixels(canvasSize.width()), pixels(canvasSize.height()));
     if (size.isEmpty()) {
         m_image = QImage();
         m_painted = {};
@@ -554,8 +578,9 @@ bool LiquidPainter::prepare(QSizeF canvasSize, qreal scale)
     m_image.setDevicePixelRatio(scale);
 
     m_stride = paddedWidth(size.width());
-    m_core.assign(std::size_t(m_stride) * size.height(), 0);
-    m_reflection.assign(m_core.size(), 0);
+    m_cover.assign(std::size_t(m_stride) * size.height(), 0);
+    m_core.assign(m_cover.size(), 0);
+    m_reflection.assign(m_cover.size(), 0);
     m_coreDrawn = {};
     m_reflectionDrawn = {};
 
@@ -577,8 +602,34 @@ void LiquidPainter::clearDrawn()
     if (!m_image.isNull()) {
         for (int y = m_painted.top(); y <= m_painted.bottom(); ++y)
             std::memset(m_image.scanLine(y) + m_painted.left() * 4, 0, std::size_t(m_painted.width()) * 4);
+        clearRect(m_cover.data(), m_stride, m_painted);
     }
     m_painted = {};
+}
+
+void LiquidPainter::clearStale(QRect painted)
+{
+    const QRect stale = m_painted | painted;
+    clearRect(m_cover.data(), m_stride, stale);
+    for (int y = stale.top(); y <= stale.bottom(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(m_image.scanLine(y));
+        if (y < painted.top() || y > painted.bottom()) {
+            std::fill(row + stale.left(), row + stale.right() + 1, 0u);
+            continue;
+        }
+        std::fill(row + stale.left(), row + painted.left(), 0u);
+        std::fill(row + painted.right() + 1, row + stale.right() + 1, 0u);
+        const int left = std::max(painted.left(), m_bodyLeft[y]);
+        const int right = std::min(painted.right(), m_bodyRight[y]);
+        if (left <= right)
+            std::fill(row + left, row + right + 1, 0u);
+    }
+}
+
+void LiquidPainter::keepInside(
+    std::uint32_t* pixels, const std::uint32_t* liquid, const std::uint8_t* cover, int count)
+{
+    keepInsideRow(pixels, liquid, cover, count);
 }
 
 void LiquidPainter::drawSoftLayers(const LiquidLook& look, const std::vector<QPointF>& arc, double morph)
@@ -674,8 +725,8 @@ void LiquidPainter::compose(const LiquidLook& look, QPointF dotCentre, bool hasL
         (dropped.height() + 2) * cell);
     const QRect painted = (body | (dropped.isEmpty() ? QRect() : shadow)) & imageRect;
 
-    // Clear what the last frame drew, then fill the body: its alpha is the body's coverage.
-    clearDrawn();
+    // Clear, then fill the body: its alpha is the body's coverage.
+    clearStale(painted);
     m_painted = painted;
     if (painted.isEmpty())
         return;
@@ -757,7 +808,7 @@ void LiquidPainter::compose(const LiquidLook& look, QPointF dotCentre, bool hasL
         }
 
         const std::size_t offset = std::size_t(y) * m_stride + left;
-        composeRow(pixels + left, right - left + 1, layers, shadowRow + left,
+        composeRow(pixels + left, m_cover.data() + offset, right - left + 1, layers, shadowRow + left,
             (rimRow ? rimRow : m_zeros.data()) + left, (glowRow ? glowRow : m_zeros.data()) + left,
             m_core.data() + offset, m_reflection.data() + offset, m_white.data() + left, m_dot.data() + left);
 

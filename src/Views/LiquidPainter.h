@@ -46,6 +46,12 @@ public:
     QRectF bounds() const;
     // The outline of the last frame in canvas points; empty when nothing was drawn.
     const QPolygonF& outline() const { return m_outline; }
+    // How much the body covers each device pixel (0…255) in row `y` of the image.
+    const std::uint8_t* coverRow(int y) const { return m_cover.data() + std::size_t(y) * m_stride; }
+
+    // Masks `count` premultiplied pixels by the body's coverage and lets `liquid` through the rest.
+    static void keepInside(
+        std::uint32_t* pixels, const std::uint32_t* liquid, const std::uint8_t* cover, int count);
 
 private:
     // One blurred layer on a grid coarser than the image.
@@ -71,6 +77,9 @@ private:
 
     bool prepare(QSizeF canvasSize, qreal scale);
     void clearDrawn();
+    // Clears what the last frame drew and the next will not draw over, and all beneath the
+    // body, where the fill's coverage must start from nothing.
+    void clearStale(QRect painted);
     void drawSoftLayers(const LiquidLook& look, const std::vector<QPointF>& arc, double morph);
     void drawSharpLines(const LiquidOutline& outline, const std::vector<QPointF>& arc);
     void findBodyRows();
@@ -90,6 +99,7 @@ private:
     std::vector<float> m_scratch;
 
     // Full resolution, one byte per pixel.
+    std::vector<std::uint8_t> m_cover;
     std::vector<std::uint8_t> m_core;
     std::vector<std::uint8_t> m_reflection;
     QRect m_coreDrawn;

@@ -196,14 +196,15 @@ TrayHost::TrayHost(QDBusConnection bus, QObject* parent)
     , m_bus(std::move(bus))
 {
     if (xcb_connection_t* connection = Xcb::connection()) {
-        m_managerAtom = Xcb::atom(connection, "MANAGER");
-        m_trayAtom = Xcb::atom(connection, "_NET_SYSTEM_TRAY_S0");
-        if (hasX11Tray()) {
+        const xcb_atom_t tray = Xcb::atom(connection, "_NET_SYSTEM_TRAY_S0");
+        if (Xcb::isSelectionOwned(connection, tray)) {
             m_available = true;
             return;
         }
-        // Qt listens on the root window for the tray's announcement; we read it too.
-        qGuiApp->installNativeEventFilter(this);
+        m_x11Tray = std::make_unique<Xcb::SelectionWatch>(connection, tray, [this, connection, tray] {
+            if (Xcb::isSelectionOwned(connection, tray))
+                setAvailable();
+        });
     }
     if (!m_bus.isConnected())
         return;
@@ -216,11 +217,7 @@ TrayHost::TrayHost(QDBusConnection bus, QObject* parent)
         askWatcher();
 }
 
-TrayHost::~TrayHost()
-{
-    if (qGuiApp)
-        qGuiApp->removeNativeEventFilter(this);
-}
+TrayHost::~TrayHost() = default;
 
 void TrayHost::watcherHostChanged()
 {
@@ -241,25 +238,6 @@ void TrayHost::askWatcher()
         if (!reply.isError() && reply.value().variant().toBool())
             setAvailable();
     });
-}
-
-bool TrayHost::hasX11Tray() const
-{
-    xcb_connection_t* connection = Xcb::connection();
-    return connection && Xcb::isSelectionOwned(connection, m_trayAtom);
-}
-
-bool TrayHost::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    if (m_available || eventType != "xcb_generic_event_t")
-        return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & ~0x80) != XCB_CLIENT_MESSAGE)
-        return false;
-    const auto* client = static_cast<const xcb_client_message_event_t*>(message);
-    if (client->type == m_managerAtom && client->data.data32[1] == m_trayAtom)
-        setAvailable();
-    return false;
 }
 
 void TrayHost::setAvailable()

@@ -2,7 +2,6 @@
 
 #include "Views/MenuBarGlyph.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QDBusConnection>
 #include <QMenu>
 #include <QObject>
@@ -12,6 +11,9 @@
 #include <memory>
 
 class CaffeinateController;
+namespace Xcb {
+class SelectionWatch;
+}
 class QAction;
 class QActionGroup;
 class QDBusServiceWatcher;
@@ -72,7 +74,7 @@ private:
 // Tells when a tray exists: a status-notifier watcher with a registered host on the session
 // bus, or an X11 system tray. Qt decides once per process whether a tray exists, so the icon
 // must not be made before one does.
-class TrayHost : public QObject, public QAbstractNativeEventFilter {
+class TrayHost : public QObject {
     Q_OBJECT
 
 public:
@@ -80,8 +82,6 @@ public:
     ~TrayHost() override;
 
     bool isAvailable() const { return m_available; }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 signals:
     // A tray became available. Once the icon exists, Qt registers it again with a watcher
@@ -94,13 +94,11 @@ private slots:
 private:
     void askWatcher();
     void setAvailable();
-    bool hasX11Tray() const;
 
     QDBusConnection m_bus;
     QDBusServiceWatcher* m_watcher = nullptr;
+    std::unique_ptr<Xcb::SelectionWatch> m_x11Tray;
     bool m_available = false;
-    unsigned m_managerAtom = 0;
-    unsigned m_trayAtom = 0;
 };
 
 // The tray icon with its menu. Left click (activation) opens the orb window; the menu opens

@@ -17,6 +17,7 @@ struct DesktopEntry {
 };
 
 // The entry of a desktop id such as "org.gnome.Terminal.desktop", looked up in the XDG data
-// folders. Absent when there is none, when it cannot be read as an application entry with a
-// name, when its program is not installed, and when it is `Hidden` (the user deleted it).
+// folders and then in the autostart folders. Absent when there is none, when it cannot be read as an
+// application entry with a name, when its program is not installed, and when it is `Hidden` (the user deleted
+// it).
 std::optional<DesktopEntry> desktopEntry(const QString& desktopId);

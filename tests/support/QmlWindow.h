@@ -15,8 +15,6 @@ class QmlWindow {
 public:
     QmlWindow()
     {
-        static const bool software = (QQuickWindow::setGraphicsApi(QSGRendererInterface::Software), true);
-        Q_UNUSED(software);
         window.resize(388, 700);
         window.setColor(Qt::black);
     }
@@ -87,6 +85,16 @@ public:
         return found.isEmpty() ? nullptr : found.first();
     }
 
+private:
+    // Chosen before the first window exists, as the scene graph takes it only then.
+    static bool softwareScene()
+    {
+        static const bool chosen = (QQuickWindow::setGraphicsApi(QSGRendererInterface::Software), true);
+        return chosen;
+    }
+    const bool software = softwareScene();
+
+public:
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> root;

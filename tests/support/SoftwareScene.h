@@ -15,11 +15,11 @@
 // pixel ratio is the screen's (QT_SCALE_FACTOR). Needs the software backend chosen first.
 class SoftwareScene {
 public:
-    explicit SoftwareScene(QSize size)
+    explicit SoftwareScene(QSize size, QImage::Format format = QImage::Format_ARGB32_Premultiplied)
         : m_window(&m_control)
     {
         m_scale = m_window.effectiveDevicePixelRatio();
-        m_image = QImage(size * m_scale, QImage::Format_ARGB32_Premultiplied);
+        m_image = QImage(size * m_scale, format);
         m_image.setDevicePixelRatio(m_scale);
         m_image.fill(Qt::transparent);
         m_window.setColor(Qt::transparent);

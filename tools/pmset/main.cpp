@@ -76,7 +76,9 @@ int main(int argc, char* argv[])
     }
     if (*command == PowerCommand::sleepNow) {
         QCoreApplication app(argc, argv);
-        return sleepNow();
+        // Qt's bus thread can still be busy while the process tears down and then warns on
+        // standard error, which must hold the one-line reason alone. Everything is said: go.
+        std::_Exit(sleepNow());
     }
 
     if (::geteuid() != 0) {

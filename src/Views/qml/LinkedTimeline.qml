@@ -19,7 +19,8 @@ ColumnLayout {
     Timer {
         interval: 30000
         repeat: true
-        running: timeline.visible
+        // Only while it can be seen: shown in a window that is shown.
+        running: timeline.visible && timeline.Window.window !== null && timeline.Window.window.visible
         triggeredOnStart: true
         onTriggered: sleepTimer.now = timeline.clock()
     }

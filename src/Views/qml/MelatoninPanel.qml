@@ -19,9 +19,11 @@ ColumnLayout {
     }
     // The countdown moves on every second while it is shown; the choices every 30 seconds.
     Timer {
+        objectName: "refresh"
         interval: sleepTimer.isCounting ? 1000 : 30000
         repeat: true
-        running: panel.visible
+        // Only while it can be seen: shown in a window that is shown.
+        running: panel.visible && panel.Window.window !== null && panel.Window.window.visible
         triggeredOnStart: true
         onTriggered: sleepTimer.now = panel.clock()
     }

@@ -15,6 +15,8 @@ Item {
     // "terminal".
     property string panel
     property real maxHeight: 600
+    // Where the process panel's running applications come from.
+    property RunningApplications applications
     // The panel's view, made afresh for each panel.
     readonly property var views: ({
         duration: "DurationPanel.qml", melatonin: "MelatoninPanel.qml", screen: "ScreenPanel.qml",
@@ -127,7 +129,12 @@ Item {
                     id: panelLoader
                     width: scroller.availableWidth
                     height: item ? item.implicitHeight + 2 : 0
-                    onLoaded: if (item.clock !== undefined) item.clock = frame.clock
+                    onLoaded: {
+                        if (item.clock !== undefined)
+                            item.clock = frame.clock
+                        if (item.applications !== undefined)
+                            item.applications = Qt.binding(() => frame.applications)
+                    }
                 }
             }
         }

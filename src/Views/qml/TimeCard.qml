@@ -18,7 +18,8 @@ Well {
     Timer {
         interval: 30000
         repeat: true
-        running: card.visible
+        // Only while it can be seen: shown in a window that is shown.
+        running: card.visible && card.Window.window !== null && card.Window.window.visible
         triggeredOnStart: true
         onTriggered: card.now = card.clock()
     }
