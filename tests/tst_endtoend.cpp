@@ -28,6 +28,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -144,7 +145,7 @@ public:
         return reply ? reply->focus : XCB_NONE;
     }
 
-    // Presses the keys in order and lets them go in reverse, through the server's test extension.
+    // Presses the keys in order and lets them go in reverse.
     bool type(const QList<xcb_keysym_t>& keys)
     {
         QList<xcb_keycode_t> codes;
@@ -155,17 +156,17 @@ public:
             codes << code;
         }
         bool accepted = true;
-        const auto fake = [&](uint8_t kind, xcb_keycode_t code) {
-            const auto error = owned(xcb_request_check(connection,
-                xcb_test_fake_input_checked(connection, kind, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0)));
-            accepted = accepted && !error;
-        };
         for (const xcb_keycode_t code : codes)
-            fake(XCB_KEY_PRESS, code);
+            accepted = fake(XCB_KEY_PRESS, code) && accepted;
         for (auto code = codes.crbegin(); code != codes.crend(); ++code)
-            fake(XCB_KEY_RELEASE, *code);
+            accepted = fake(XCB_KEY_RELEASE, *code) && accepted;
         return accepted;
     }
+
+    // The pointer to a point of the screen, or the first button pressed or let go there.
+    bool movePointer(QPoint to) { return fake(XCB_MOTION_NOTIFY, 0, to); }
+    bool pressButton() { return fake(XCB_BUTTON_PRESS, 1); }
+    bool releaseButton() { return fake(XCB_BUTTON_RELEASE, 1); }
 
     // The close request a window manager sends for its close button.
     void close(xcb_window_t window)
@@ -198,6 +199,15 @@ private:
             return {};
         return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
             xcb_get_property_value_length(reply.get()));
+    }
+
+    // One event through the server's test extension; false when the server refuses it.
+    bool fake(uint8_t kind, uint8_t detail, QPoint at = {})
+    {
+        const auto error = owned(xcb_request_check(connection,
+            xcb_test_fake_input_checked(
+                connection, kind, detail, XCB_CURRENT_TIME, root, int16_t(at.x()), int16_t(at.y()), 0)));
+        return !error;
     }
 
     xcb_keycode_t keycode(xcb_keysym_t key)
@@ -313,6 +323,8 @@ private slots:
     void trayItemShowsTheIdleMenu();
     void orbWindowOpensWithFocusAndTakesClicksOnItsCircle();
     void ctrlReturnStartsAndStopsARun();
+    void tapOnTheOrbOpensIt();
+    void dragMovesTheWindowToWhereTheNextStartShowsIt();
     void hiddenWindowComesBack_data();
     void hiddenWindowComesBack();
     void trayComesBackWithTheWatcher();
@@ -321,6 +333,8 @@ private slots:
 
 private:
     QProcessEnvironment appEnvironment() const;
+    // Starts kavenluft as `app`, with this test's buses and home.
+    bool startApp();
     // The orb window once it is mapped.
     xcb_window_t shownWindow();
     TrayItem trayItem();
@@ -328,7 +342,7 @@ private:
     // The visible rows of the top level, as MenuRow::text gives them.
     QStringList menuRows(const TrayItem& item);
     bool click(const TrayItem& item, const QString& label);
-    // The app's caffeinate children, remembered so that none can outlive the test.
+    // The app's caffeinate descendants but zombies, remembered so that none can outlive the test.
     QList<qint32> runningTools();
     QStringList heldLocks();
 
@@ -376,11 +390,19 @@ void EndToEndTest::init()
     QVERIFY(systemServices->add<FakeUPower>(false));
     host = sessionBus->connect(u"tray-host"_s);
 
+    QVERIFY(startApp());
+}
+
+bool EndToEndTest::startApp()
+{
     app = std::make_unique<QProcess>();
     app->setProcessChannelMode(QProcess::MergedChannels);
     app->setProcessEnvironment(appEnvironment());
     app->start(appPath, {});
-    QVERIFY2(app->waitForStarted(deadline), qPrintable(app->errorString()));
+    if (app->waitForStarted(deadline))
+        return true;
+    qWarning("kavenluft did not start: %s", qPrintable(app->errorString()));
+    return false;
 }
 
 void EndToEndTest::cleanup()
@@ -509,7 +531,7 @@ QList<qint32> EndToEndTest::runningTools()
 {
     QList<qint32> running;
     for (const qint32 pid : ProcessLookup::descendants(qint32(app->processId())))
-        if (ProcessLookup::processName(pid) == u"caffeinate"_s)
+        if (isRunning(pid) && ProcessLookup::processName(pid) == u"caffeinate"_s)
             running << pid;
     for (const qint32 pid : std::as_const(running))
         if (!tools.contains(pid))
@@ -588,6 +610,44 @@ void EndToEndTest::ctrlReturnStartsAndStopsARun()
     QTRY_COMPARE_WITH_TIMEOUT(menuRows(item).mid(0, 2),
         QStringList({u"Inaktiv – Ruhezustand erlaubt [disabled]"_s, u"Starten"_s}), deadline);
     QCOMPARE(app->state(), QProcess::Running);
+}
+
+void EndToEndTest::tapOnTheOrbOpensIt()
+{
+    const xcb_window_t window = shownWindow();
+    QVERIFY(window != XCB_NONE);
+    QTRY_COMPARE_WITH_TIMEOUT(whereNotTheOrb(x->inputShape(window)), QString(), deadline);
+    QVERIFY(x->movePointer(x->origin(window) + QPoint(214, 166)));
+    QVERIFY(x->pressButton());
+    QVERIFY(x->releaseButton());
+    // Open, the panel's outline takes the clicks: left of the circle, below the panel's top.
+    QTRY_VERIFY_WITH_TIMEOUT(x->inputShape(window).contains(QPoint(50, 100)), deadline);
+}
+
+void EndToEndTest::dragMovesTheWindowToWhereTheNextStartShowsIt()
+{
+    const TrayItem item = trayItem();
+    QVERIFY(!item.service.isEmpty());
+    const xcb_window_t window = shownWindow();
+    QVERIFY(window != XCB_NONE);
+    QTRY_COMPARE_WITH_TIMEOUT(whereNotTheOrb(x->inputShape(window)), QString(), deadline);
+    const QPoint origin = x->origin(window);
+    const QPoint grip = origin + QPoint(214, 166);
+    QVERIFY(x->movePointer(grip));
+    QVERIFY(x->pressButton());
+    for (int step = 1; step <= 10; ++step)
+        QVERIFY(x->movePointer(grip + step * QPoint(6, -4)));
+    QVERIFY(x->releaseButton());
+    const QPoint moved = origin + QPoint(60, -40);
+    QTRY_COMPARE_WITH_TIMEOUT(x->origin(window), moved, deadline);
+
+    QVERIFY(click(item, u"Beenden"_s));
+    QVERIFY(waitForEnd(*app, deadline));
+    QCOMPARE(app->exitCode(), 0);
+    QVERIFY(startApp());
+    const xcb_window_t again = shownWindow();
+    QVERIFY(again != XCB_NONE);
+    QCOMPARE(x->origin(again), moved);
 }
 
 void EndToEndTest::hiddenWindowComesBack_data()
