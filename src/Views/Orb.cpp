@@ -118,8 +118,10 @@ void Orb::setWindow(QWindow* window)
 {
     if (window == m_window)
         return;
-    if (m_window)
+    if (m_window) {
         disconnect(m_window, nullptr, this, nullptr);
+        disconnect(m_window, nullptr, &m_liquid, nullptr);
+    }
     m_window = window;
     m_windowIsKey = window && QGuiApplication::focusWindow() == window;
     if (window) {

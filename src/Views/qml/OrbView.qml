@@ -11,7 +11,7 @@ Item {
     required property CaffeinateController controller
     required property WindowHandle windowHandle
     readonly property Orb orb: orb
-    readonly property var state: orb.summary.state
+    readonly property var orbState: orb.summary.state
 
     width: 428
     height: 706
@@ -29,7 +29,7 @@ Item {
         id: canvas
         anchors.fill: parent
         liquid: orb.liquid
-        fraction: root.state.fraction
+        fraction: root.orbState.fraction
         tint: orb.summary.tint
         intensity: orb.intensity
     }
@@ -81,7 +81,7 @@ Item {
                 objectName: "faceLabel"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
-                text: root.state.label
+                text: root.orbState.label
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
                 font.letterSpacing: 1.8
@@ -93,7 +93,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 210
                 horizontalAlignment: Text.AlignHCenter
-                text: root.state.clock
+                text: root.orbState.clock
                 font.pixelSize: 38
                 font.weight: Font.Light
                 fontSizeMode: Text.HorizontalFit
@@ -107,7 +107,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 196
                 horizontalAlignment: Text.AlignHCenter
-                text: root.state.detail
+                text: root.orbState.detail
                 font.pixelSize: 12
                 color: Theme.inkSecondary
                 wrapMode: Text.Wrap
@@ -125,7 +125,7 @@ Item {
             y: 192
             width: 112
             summary: orb.summary
-            isRunning: root.state.isRunning
+            isRunning: root.orbState.isRunning
             needsRestart: false
             onClicked: orb.toggleRun()
         }
@@ -211,7 +211,7 @@ Item {
 
                         Text {
                             objectName: "headerLabel"
-                            text: root.state.label
+                            text: root.orbState.label
                             font.pixelSize: 11
                             font.weight: Font.DemiBold
                             font.letterSpacing: 1.8
@@ -221,7 +221,7 @@ Item {
                         Text {
                             objectName: "headerClock"
                             width: parent.width
-                            text: root.state.clock
+                            text: root.orbState.clock
                             font.pixelSize: 32
                             font.weight: Font.Light
                             fontSizeMode: Text.HorizontalFit
@@ -233,7 +233,7 @@ Item {
                         Text {
                             objectName: "headerDetail"
                             width: parent.width
-                            text: root.state.detail
+                            text: root.orbState.detail
                             font.pixelSize: 12
                             color: Theme.inkSecondary
                             maximumLineCount: 1
@@ -247,7 +247,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 104
                         summary: orb.summary
-                        isRunning: root.state.isRunning
+                        isRunning: root.orbState.isRunning
                         needsRestart: root.controller.needsRestart
                         onClicked: orb.headerAction()
                     }
