@@ -475,6 +475,12 @@ void OrbTest::hover()
     rig.orb.hover(QVariant());
     QVERIFY(!rig.orb.isHovered());
     QVERIFY(!rig.orb.liquid()->pointer());
+
+    // Unfolding leaves the closed orb: after folding, its close button waits for the pointer.
+    rig.orb.hover(point);
+    rig.orb.open();
+    QVERIFY(!rig.orb.isHovered());
+    QVERIFY(!rig.orb.liquid()->pointer());
 }
 
 void OrbTest::otherWindowTakesTheFocus_data()

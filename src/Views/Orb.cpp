@@ -218,6 +218,9 @@ void Orb::open()
     if (m_windowHandle)
         m_windowHandle->keepOnScreen(panelHeight());
     setOpen(true);
+    // The folded orb's area takes no pointer while open, so it would never hear it leave.
+    if (m_isHovered)
+        hover(QVariant());
     m_liquid.setOpen(true);
     setShowsOrb(false, orbFadesOut);
     setShowsPanel(true, m_reduceMotion ? plainFade : panelAppears);
