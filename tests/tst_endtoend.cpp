@@ -59,6 +59,20 @@ void end(QProcess& process)
     }
 }
 
+// A process's program and arguments, from /proc.
+QStringList commandLine(qint32 pid)
+{
+    QFile file(u"/proc/%1/cmdline"_s.arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList words;
+    for (const QByteArray& word : file.readAll().split('\0'))
+        words << QString::fromLocal8Bit(word);
+    if (!words.isEmpty() && words.last().isEmpty())
+        words.removeLast();
+    return words;
+}
+
 template <class Reply>
 using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
 
@@ -345,6 +359,8 @@ private slots:
     void hiddenWindowComesBack_data();
     void hiddenWindowComesBack();
     void trayComesBackWithTheWatcher();
+    void menuStartsARun_data();
+    void menuStartsARun();
     void quitFromTheTrayWhileIdle();
     void quitWhileACommandRunsAsksFirst();
     void sigtermDuringARunEndsAppAndTool();
@@ -366,7 +382,8 @@ private:
     MenuRow menu(const TrayItem& item);
     // The visible rows of the top level, as MenuRow::text gives them.
     QStringList menuRows(const TrayItem& item);
-    bool click(const TrayItem& item, const QString& label);
+    bool click(const TrayItem& item, const QStringList& path);
+    QString toolTip(const TrayItem& item);
     // The app's caffeinate descendants but zombies, remembered so that none can outlive the test.
     QList<qint32> runningTools();
     QStringList heldLocks();
@@ -455,7 +472,7 @@ void EndToEndTest::cleanup()
 bool EndToEndTest::quitApp()
 {
     const TrayItem item = trayItem();
-    if (item.service.isEmpty() || !click(item, u"Beenden"_s) || !waitForEnd(*app, deadline))
+    if (item.service.isEmpty() || !click(item, {u"Beenden"_s}) || !waitForEnd(*app, deadline))
         return false;
     return app->exitStatus() == QProcess::NormalExit && app->exitCode() == 0;
 }
@@ -561,25 +578,59 @@ MenuRow EndToEndTest::menu(const TrayItem& item)
     return readMenuRow(qvariant_cast<QDBusArgument>(layout.arguments().at(1)));
 }
 
-// The event a host sends when the user clicks a row of the top level.
-bool EndToEndTest::click(const TrayItem& item, const QString& label)
+// The event a host sends when the user clicks a row: `path` names it from the top level down,
+// through the submenus.
+bool EndToEndTest::click(const TrayItem& item, const QStringList& path)
 {
-    const MenuRow root = menu(item);
-    const auto row = std::find_if(root.children.cbegin(), root.children.cend(),
-        [&](const MenuRow& each) { return each.isVisible() && each.label() == label; });
-    if (row == root.children.cend()) {
-        qWarning("The menu has no row %s", qPrintable(label));
-        return false;
+    MenuRow row = menu(item);
+    for (const QString& label : path) {
+        const auto found = std::find_if(row.children.cbegin(), row.children.cend(),
+            [&](const MenuRow& each) { return each.isVisible() && each.label() == label; });
+        if (found == row.children.cend()) {
+            qWarning("The menu has no row %s", qPrintable(path.join(u" > "_s)));
+            return false;
+        }
+        row = *found;
     }
     QDBusMessage event = QDBusMessage::createMethodCall(
         item.service, item.menuPath, u"com.canonical.dbusmenu"_s, u"Event"_s);
-    event << row->id << u"clicked"_s << QVariant::fromValue(QDBusVariant(0)) << 0u;
+    event << row.id << u"clicked"_s << QVariant::fromValue(QDBusVariant(0)) << 0u;
     const QDBusMessage reply = host->call(event);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        qWarning("The click on %s failed: %s", qPrintable(label), qPrintable(reply.errorMessage()));
+        qWarning(
+            "The click on %s failed: %s", qPrintable(path.join(u" > "_s)), qPrintable(reply.errorMessage()));
         return false;
     }
     return true;
+}
+
+// The item's ToolTip is (icon name, icon pixmaps a(iiay), title, text); the title carries it.
+QString EndToEndTest::toolTip(const TrayItem& item)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        item.service, item.path, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    get << u"org.kde.StatusNotifierItem"_s << u"ToolTip"_s;
+    const QDBusMessage reply = host->call(get);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return {};
+    const auto argument
+        = qvariant_cast<QDBusArgument>(reply.arguments().value(0).value<QDBusVariant>().variant());
+    QString iconName;
+    QString title;
+    argument.beginStructure();
+    argument >> iconName;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        int width = 0;
+        int height = 0;
+        QByteArray pixels;
+        argument.beginStructure();
+        argument >> width >> height >> pixels;
+        argument.endStructure();
+    }
+    argument.endArray();
+    argument >> title;
+    return title;
 }
 
 QList<qint32> EndToEndTest::runningTools()
@@ -744,7 +795,7 @@ void EndToEndTest::hiddenWindowComesBack()
         break;
     }
     case Show::byMenu:
-        QVERIFY(click(item, u"Kavenluft öffnen …"_s));
+        QVERIFY(click(item, {u"Kavenluft öffnen …"_s}));
         break;
     case Show::byTrayClick: {
         QDBusMessage activate = QDBusMessage::createMethodCall(
@@ -776,18 +827,54 @@ void EndToEndTest::trayComesBackWithTheWatcher()
     QCOMPARE(menuRows(item).value(0), u"Inaktiv – Ruhezustand erlaubt [disabled]"_s);
 }
 
+void EndToEndTest::menuStartsARun_data()
+{
+    QTest::addColumn<QStringList>("row");
+    QTest::addColumn<QStringList>("arguments");
+    const QString startFor = u"Starten für"_s;
+    QTest::newRow("Starten") << QStringList {u"Starten"_s} << QStringList {u"-di"_s};
+    QTest::newRow("for an hour") << QStringList {startFor, DurationPreset::label(60)}
+                                 << QStringList {u"-di"_s, u"-t"_s, u"3600"_s};
+    QTest::newRow("for 8 hours") << QStringList {startFor, DurationPreset::label(480)}
+                                 << QStringList {u"-di"_s, u"-t"_s, u"28800"_s};
+    QTest::newRow("without a limit") << QStringList {startFor, u"Unbegrenzt"_s} << QStringList {u"-di"_s};
+}
+
+// The tool runs with the row's arguments; the icon's label and the menu tell of the run until
+// "Stoppen" ends it.
+void EndToEndTest::menuStartsARun()
+{
+    QFETCH(QStringList, row);
+    QFETCH(QStringList, arguments);
+    const TrayItem item = trayItem();
+    QVERIFY(!item.service.isEmpty());
+    QCOMPARE(toolTip(item), u"Kavenluft – inaktiv"_s);
+
+    QVERIFY(click(item, row));
+    QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && heldLocks() == runLocks, deadline);
+    const qint32 tool = runningTools().first();
+    QCOMPARE(commandLine(tool).mid(1), arguments);
+    QTRY_COMPARE_WITH_TIMEOUT(toolTip(item), u"Kavenluft – Rechner bleibt wach"_s, deadline);
+    QCOMPARE(
+        menuRows(item).mid(0, 2), QStringList({u"Aktiv – Rechner bleibt wach [disabled]"_s, u"Stoppen"_s}));
+
+    QVERIFY(click(item, {u"Stoppen"_s}));
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(tool) && heldLocks().isEmpty(), deadline);
+    QTRY_COMPARE_WITH_TIMEOUT(toolTip(item), u"Kavenluft – inaktiv"_s, deadline);
+}
+
 void EndToEndTest::quitFromTheTrayWhileIdle()
 {
     const TrayItem item = trayItem();
     QVERIFY(!item.service.isEmpty());
     // A run started and stopped from the menu leaves the app idle, as it began.
-    QVERIFY(click(item, u"Starten"_s));
+    QVERIFY(click(item, {u"Starten"_s}));
     QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && heldLocks() == runLocks, deadline);
     const qint32 tool = runningTools().first();
-    QVERIFY(click(item, u"Stoppen"_s));
+    QVERIFY(click(item, {u"Stoppen"_s}));
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(tool) && heldLocks().isEmpty(), deadline);
 
-    QVERIFY(click(item, u"Beenden"_s));
+    QVERIFY(click(item, {u"Beenden"_s}));
     QVERIFY(waitForEnd(*app, deadline));
     QCOMPARE(app->exitStatus(), QProcess::NormalExit);
     QCOMPARE(app->exitCode(), 0);
@@ -808,7 +895,7 @@ void EndToEndTest::quitWhileACommandRunsAsksFirst()
     QVERIFY(startApp());
     const TrayItem item = trayItem();
     QVERIFY(!item.service.isEmpty());
-    QVERIFY(click(item, u"Starten"_s));
+    QVERIFY(click(item, {u"Starten"_s}));
     QList<qint32> command;
     QTRY_VERIFY_WITH_TIMEOUT(!(command = ProcessLookup::descendants(qint32(app->processId()))).isEmpty()
             && std::any_of(command.cbegin(), command.cend(),
@@ -816,7 +903,7 @@ void EndToEndTest::quitWhileACommandRunsAsksFirst()
         deadline);
     QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && heldLocks() == runLocks, deadline);
 
-    QVERIFY(click(item, u"Beenden"_s));
+    QVERIFY(click(item, {u"Beenden"_s}));
     xcb_window_t question = shownQuestion();
     QVERIFY2(question != XCB_NONE, "no quit question");
     x->focus(question);
@@ -827,7 +914,7 @@ void EndToEndTest::quitWhileACommandRunsAsksFirst()
         QVERIFY(isRunning(pid));
     QCOMPARE(menuRows(item).value(1), u"Stoppen"_s);
 
-    QVERIFY(click(item, u"Beenden"_s));
+    QVERIFY(click(item, {u"Beenden"_s}));
     question = shownQuestion();
     QVERIFY2(question != XCB_NONE, "no quit question the second time");
     x->focus(question);
@@ -844,7 +931,7 @@ void EndToEndTest::sigtermDuringARunEndsAppAndTool()
 {
     const TrayItem item = trayItem();
     QVERIFY(!item.service.isEmpty());
-    QVERIFY(click(item, u"Starten"_s));
+    QVERIFY(click(item, {u"Starten"_s}));
     QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && heldLocks() == runLocks, deadline);
     const qint32 tool = runningTools().first();
 
