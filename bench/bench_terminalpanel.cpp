@@ -1,6 +1,7 @@
 #include "CaffeinateController.h"
 #include "FakePlatform.h"
 #include "QmlWindow.h"
+#include "RunBenchmarks.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -95,10 +96,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

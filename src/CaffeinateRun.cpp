@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <cerrno>
 #include <csignal>
 
 namespace {
@@ -16,11 +15,6 @@ namespace {
 constexpr int killDelayMSecs = 2000;
 // A run whose child ends this close before its end time ran out of time.
 constexpr qint64 endToleranceMSecs = 2000;
-
-bool processGone(qint32 pid)
-{
-    return ::kill(pid, 0) != 0 && errno != EPERM;
-}
 
 QString caffeinateLine(const QStringList& arguments)
 {
@@ -160,7 +154,7 @@ CaffeinateController::Ending CaffeinateController::ending(const ChildProcess& pr
             Kind::error, QStringLiteral("Befehl endete mit Status %1 – %2").arg(status).arg(lidNote()), true};
     if (session.command)
         return {Kind::success, QStringLiteral("Befehl abgeschlossen – %1").arg(lidNote()), true};
-    if (session.waitPID && processGone(*session.waitPID)) {
+    if (session.waitPID && !ProcessLookup::exists(*session.waitPID)) {
         const QString name = session.waitName.value_or(QStringLiteral("Prozess"));
         return {Kind::success,
             QStringLiteral("%1 (PID %2) wurde beendet – %3")

@@ -49,12 +49,42 @@ private slots:
     void charactersSplitBetweenReadsStayWhole();
 
 private:
+    // Puts the tool the row's "breakage" leaves broken in place of `tool`; its path, empty when it
+    // could not be made.
+    QString useBrokenTool(Platform::Tool tool, const QString& name);
+    // The controller, set to run `command` through the user's shell.
+    CaffeinateController& controllerFor(const QString& command);
+    // The caffeinate of this build instead of a fixture.
+    void useRealTool();
+
     std::unique_ptr<ControllerFixture> f;
 };
 
 void ControllerTest::init()
 {
     f = std::make_unique<ControllerFixture>();
+}
+
+QString ControllerTest::useBrokenTool(Platform::Tool tool, const QString& name)
+{
+    QFETCH(QString, breakage);
+    f->platform.tools[tool] = f->brokenTool(name, breakage);
+    return f->platform.tools[tool];
+}
+
+CaffeinateController& ControllerTest::controllerFor(const QString& command)
+{
+    CaffeinateController& c = f->controller();
+    c.changeOptions([&](CaffeinateOptions& options) {
+        options.commandEnabled = true;
+        options.command = command;
+    });
+    return c;
+}
+
+void ControllerTest::useRealTool()
+{
+    f->platform.tools[Platform::Tool::caffeinate] = QStringLiteral(KAVENLUFT_TOOLS_DIR "/caffeinate");
 }
 
 void ControllerTest::cleanup()
@@ -154,11 +184,7 @@ void ControllerTest::defaultRun()
 void ControllerTest::invalidSettingsAreRefused()
 {
     f->useTool("sleeper");
-    CaffeinateController& c = f->controller();
-    c.changeOptions([](CaffeinateOptions& options) {
-        options.commandEnabled = true;
-        options.command = QStringLiteral(" \n");
-    });
+    CaffeinateController& c = controllerFor(QStringLiteral(" \n"));
     c.start();
     QVERIFY(!c.session());
     QCOMPARE(
@@ -174,11 +200,9 @@ void ControllerTest::launchFailure_data()
 
 void ControllerTest::launchFailure()
 {
-    QFETCH(QString, breakage);
     QFETCH(QString, reason);
-    const QString tool = f->brokenTool(QStringLiteral("caffeinate"), breakage);
+    const QString tool = useBrokenTool(Platform::Tool::caffeinate, QStringLiteral("caffeinate"));
     QVERIFY(!tool.isEmpty());
-    f->platform.tools[Platform::Tool::caffeinate] = tool;
     CaffeinateController& c = f->controller();
     c.start();
     QVERIFY(!c.session());
@@ -308,12 +332,8 @@ void ControllerTest::sleepAfterRun()
     QFETCH(QStringList, afterTheEnd);
     qputenv("KAVENLUFT_FAKE_END", pmsetStatus);
     f->useTool("exit-status");
-    CaffeinateController& c = f->controller();
+    CaffeinateController& c = controllerFor(QStringLiteral("make"));
     c.changeMelatonin([&](MelatoninOptions& melatonin) { melatonin.mode = mode; });
-    c.changeOptions([](CaffeinateOptions& options) {
-        options.commandEnabled = true;
-        options.command = QStringLiteral("make");
-    });
     f->platform.lid.insert(QStringLiteral("SleepDisabled"), lidSwitchOn);
     c.start();
     QVERIFY(f->waitForIdle());
@@ -349,11 +369,9 @@ void ControllerTest::sleepNowWithABrokenTool_data()
 // Also when the sleep timer or the end of a run asks for sleep: both go through sleepNow.
 void ControllerTest::sleepNowWithABrokenTool()
 {
-    QFETCH(QString, breakage);
     QFETCH(QString, reason);
-    const QString tool = f->brokenTool(QStringLiteral("pmset"), breakage);
+    const QString tool = useBrokenTool(Platform::Tool::pmset, QStringLiteral("pmset"));
     QVERIFY(!tool.isEmpty());
-    f->platform.tools[Platform::Tool::pmset] = tool;
     CaffeinateController& c = f->controller();
     c.sleepNow();
     QCOMPARE(
@@ -420,12 +438,8 @@ void ControllerTest::realToolRunsACommand()
     QFETCH(QString, command);
     QFETCH(QString, message);
     QFETCH(Kind, kind);
-    f->platform.tools[Platform::Tool::caffeinate] = QStringLiteral(KAVENLUFT_TOOLS_DIR "/caffeinate");
-    CaffeinateController& c = f->controller();
-    c.changeOptions([&](CaffeinateOptions& options) {
-        options.commandEnabled = true;
-        options.command = command;
-    });
+    useRealTool();
+    CaffeinateController& c = controllerFor(command);
     c.start();
     QVERIFY(c.session());
     QCOMPARE(f->log().first(),
@@ -438,12 +452,8 @@ void ControllerTest::realToolRunsACommand()
 
 void ControllerTest::realToolStopEndsTheCommandsTree()
 {
-    f->platform.tools[Platform::Tool::caffeinate] = QStringLiteral(KAVENLUFT_TOOLS_DIR "/caffeinate");
-    CaffeinateController& c = f->controller();
-    c.changeOptions([](CaffeinateOptions& options) {
-        options.commandEnabled = true;
-        options.command = QStringLiteral("sleep 60 & sleep 61; wait");
-    });
+    useRealTool();
+    CaffeinateController& c = controllerFor(QStringLiteral("sleep 60 & sleep 61; wait"));
     c.start();
     QVERIFY(c.session());
     QList<qint32> tree;
@@ -562,12 +572,8 @@ void ControllerTest::charactersSplitBetweenReadsStayWhole()
 {
     QFETCH(QString, command);
     QFETCH(QStringList, lines);
-    f->platform.tools[Platform::Tool::caffeinate] = QStringLiteral(KAVENLUFT_TOOLS_DIR "/caffeinate");
-    CaffeinateController& c = f->controller();
-    c.changeOptions([&](CaffeinateOptions& options) {
-        options.commandEnabled = true;
-        options.command = command;
-    });
+    useRealTool();
+    CaffeinateController& c = controllerFor(command);
     c.start();
     QVERIFY(f->waitForIdle());
     QCOMPARE(f->log().last(), "Befehl abgeschlossen – " + lidOff);

@@ -1,7 +1,7 @@
+#include "VirtualDisplay.h"
 #include "platform/IdleTime.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QtTest>
 
 // The X11 path needs a GUI application on xcb, so this program brings its own X server and
@@ -24,30 +24,15 @@ void IdleTimeX11Test::idleTimeFromTheServer()
 
 int main(int argc, char** argv)
 {
-    QProcess server;
-    server.setProcessChannelMode(QProcess::SeparateChannels);
-    server.start(QStringLiteral("Xvfb"),
-        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-            QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-            QStringLiteral("640x480x24")});
-    while (server.waitForStarted() && !server.canReadLine() && server.waitForReadyRead(10000)) { }
-    const QByteArray display = server.readLine().trimmed();
-    if (display.isEmpty()) {
-        qCritical("Xvfb did not start: %s", qPrintable(server.errorString()));
+    VirtualDisplay display;
+    if (!display.start(QSize(640, 480)))
         return 1;
-    }
-    qputenv("DISPLAY", ":" + display);
+    qputenv("DISPLAY", display.name().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
 
-    int status = 0;
-    {
-        QGuiApplication application(argc, argv);
-        IdleTimeX11Test test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    server.terminate();
-    server.waitForFinished();
-    return status;
+    QGuiApplication application(argc, argv);
+    IdleTimeX11Test test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_idletime_x11.moc"

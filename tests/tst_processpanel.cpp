@@ -4,6 +4,7 @@
 #include "PrivateBus.h"
 #include "QmlWindow.h"
 #include "ServiceThread.h"
+#include "StandInProcess.h"
 #include "System.h"
 
 #include <QImage>
@@ -31,25 +32,6 @@ const QByteArray scene = R"(
         }
     }
 )";
-
-// A process of the test's own that stands in for an application.
-class Stand {
-public:
-    Stand()
-    {
-        process.start(u"sleep"_s, {u"600"_s});
-        process.waitForStarted();
-    }
-    ~Stand()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-    qint32 pid() const { return qint32(process.processId()); }
-
-private:
-    QProcess process;
-};
 
 } // namespace
 
@@ -159,7 +141,7 @@ void ProcessPanelTest::modesKeepBothTexts()
 // The row compares the text exactly; the status reads the number in it.
 void ProcessPanelTest::typedPidSelectsOnlyTheExactRow()
 {
-    const Stand stand;
+    const StandInProcess stand;
     FakeRunningApplications source;
     source.running = {{stand.pid(), u"Schlafmittel"_s, {}}};
     Panel panel(&source);
@@ -184,8 +166,8 @@ void ProcessPanelTest::typedPidSelectsOnlyTheExactRow()
 
 void ProcessPanelTest::rowSelectsItsProcess()
 {
-    const Stand first;
-    const Stand second;
+    const StandInProcess first;
+    const StandInProcess second;
     FakeRunningApplications source;
     source.running = {{first.pid(), u"Beta"_s, {}}, {second.pid(), u"alpha"_s, u"accessories-text-editor"_s}};
     Panel panel(&source);
@@ -302,11 +284,11 @@ void ProcessPanelTest::neverItselfInTheList()
     ServiceThread services(bus);
     FakeSystemdManager* systemd = services.add<FakeSystemdManager>();
     QVERIFY(systemd);
-    const Stand other;
+    const StandInProcess other;
     services.run([&] {
         systemd->addUnit(
             u"app-org.kavenluft.Kavenluft-1.scope"_s, {uint(QCoreApplication::applicationPid())});
-        systemd->addUnit(u"app-org.example.Other-2.scope"_s, {uint(other.pid())});
+        systemd->addUnit(u"app-org.example.Other-2.scope"_s, {other.wirePid()});
     });
     DesktopApplications source(bus.connect(u"panel"_s));
     Panel panel(&source);

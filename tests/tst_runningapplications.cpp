@@ -1,7 +1,9 @@
 #include "FakeSystemdManager.h"
 #include "PrivateBus.h"
 #include "ServiceThread.h"
+#include "StandInProcess.h"
 #include "System.h"
+#include "VirtualDisplay.h"
 #include "platform/ApplicationUnits.h"
 #include "platform/RunningApplications.h"
 
@@ -55,25 +57,6 @@ QTemporaryDir& dataHome()
     static QTemporaryDir folder;
     return folder;
 }
-
-// A process of the test's own that stands in for an application.
-class Stand {
-public:
-    Stand()
-    {
-        process.start(u"sleep"_s, {u"600"_s});
-        process.waitForStarted();
-    }
-    ~Stand()
-    {
-        process.kill();
-        process.waitForFinished();
-    }
-    uint pid() const { return uint(process.processId()); }
-
-private:
-    QProcess process;
-};
 
 // The window manager's part on the private X server: windows with a process ID and hints,
 // listed on the root window's _NET_CLIENT_LIST.
@@ -151,10 +134,10 @@ QStringList names(const QList<RunningApplication>& applications)
     return result;
 }
 
-std::optional<RunningApplication> withPid(const QList<RunningApplication>& applications, uint pid)
+std::optional<RunningApplication> withPid(const QList<RunningApplication>& applications, qint32 pid)
 {
     for (const RunningApplication& application : applications) {
-        if (application.pid == qint32(pid))
+        if (application.pid == pid)
             return application;
     }
     return std::nullopt;
@@ -299,21 +282,20 @@ void RunningApplicationsTest::applicationOfAUnit()
     ServiceThread services(*bus);
     FakeSystemdManager* systemd = services.add<FakeSystemdManager>();
     QVERIFY(systemd);
-    const Stand stand;
-    services.run([&] { systemd->addUnit(unit, {stand.pid()}); });
+    const StandInProcess stand;
+    services.run([&] { systemd->addUnit(unit, {stand.wirePid()}); });
     // Units that are no application's are never asked about.
-    services.run([&] { systemd->addUnit(u"session-2.scope"_s, {stand.pid()}); });
+    services.run([&] { systemd->addUnit(u"session-2.scope"_s, {stand.wirePid()}); });
 
     DesktopApplications applications(client);
     QVERIFY(watch(applications));
     if (listed)
-        QCOMPARE(
-            applications.applications(), (QList<RunningApplication> {{qint32(stand.pid()), name, icon}}));
+        QCOMPARE(applications.applications(), (QList<RunningApplication> {{stand.pid(), name, icon}}));
     else
         QCOMPARE(applications.applications(), QList<RunningApplication> {});
     // Only a name from an entry is the application's own.
     const bool named = listed && name != u"sleep"_s;
-    QCOMPARE(applications.applicationName(qint32(stand.pid())), named ? std::optional(name) : std::nullopt);
+    QCOMPARE(applications.applicationName(stand.pid()), named ? std::optional(name) : std::nullopt);
 }
 
 void RunningApplicationsTest::neverItself()
@@ -321,11 +303,11 @@ void RunningApplicationsTest::neverItself()
     ServiceThread services(*bus);
     FakeSystemdManager* systemd = services.add<FakeSystemdManager>();
     QVERIFY(systemd);
-    const Stand other;
+    const StandInProcess other;
     const auto own = uint(QCoreApplication::applicationPid());
     services.run([&] {
-        systemd->addUnit(u"app-org.example.Plain-1.scope"_s, {other.pid(), own});
-        systemd->addUnit(u"app-org.example.Editor-2.scope"_s, {other.pid()});
+        systemd->addUnit(u"app-org.example.Plain-1.scope"_s, {other.wirePid(), own});
+        systemd->addUnit(u"app-org.example.Editor-2.scope"_s, {other.wirePid()});
     });
 
     DesktopApplications applications(client);
@@ -364,15 +346,15 @@ void RunningApplicationsTest::launchesAndEndsWhileWatching()
     ServiceThread services(*bus);
     FakeSystemdManager* systemd = services.add<FakeSystemdManager>();
     QVERIFY(systemd);
-    const Stand editor;
-    const Stand viewer;
-    services.run([&] { systemd->addUnit(u"app-org.example.Editor-1.scope"_s, {editor.pid()}); });
+    const StandInProcess editor;
+    const StandInProcess viewer;
+    services.run([&] { systemd->addUnit(u"app-org.example.Editor-1.scope"_s, {editor.wirePid()}); });
 
     DesktopApplications applications(client);
     QVERIFY(watch(applications));
     QCOMPARE(names(applications.applications()), QStringList {u"Schreiber"_s});
 
-    services.run([&] { systemd->addUnit(u"app-viewer.service"_s, {viewer.pid()}); });
+    services.run([&] { systemd->addUnit(u"app-viewer.service"_s, {viewer.wirePid()}); });
     QTRY_VERIFY(withPid(applications.applications(), viewer.pid()));
     QCOMPARE(names(applications.applications()), (QStringList {u"Schreiber"_s, u"Viewer"_s}));
 
@@ -397,8 +379,8 @@ void RunningApplicationsTest::deafWhileNotWatching()
     QTRY_COMPARE(services.run([&] { return systemd->subscribers(); }), 1);
 
     QSignalSpy changed(&applications, &RunningApplications::applicationsChanged);
-    const Stand stand;
-    services.run([&] { systemd->addUnit(u"app-org.example.Editor-1.scope"_s, {stand.pid()}); });
+    const StandInProcess stand;
+    services.run([&] { systemd->addUnit(u"app-org.example.Editor-1.scope"_s, {stand.wirePid()}); });
     // Signals of one sender arrive in order: once this answer is in, the signal would be too.
     QDBusInterface manager(u"org.freedesktop.systemd1"_s, u"/org/freedesktop/systemd1"_s,
         u"org.freedesktop.systemd1.Manager"_s, client);
@@ -417,36 +399,36 @@ void RunningApplicationsTest::windowsOfTheX11ClientList()
 {
     WindowManager windowManager;
     QVERIFY(windowManager.isConnected());
-    const Stand viewer;
-    const Stand plain;
-    const Stand unknown;
-    const Stand dock;
-    const Stand later;
-    const Stand outside;
+    const StandInProcess viewer;
+    const StandInProcess plain;
+    const StandInProcess unknown;
+    const StandInProcess dock;
+    const StandInProcess later;
+    const StandInProcess outside;
     const xcb_window_t viewerWindow
-        = windowManager.create({viewer.pid(), QByteArray("viewer\0Viewer\0", 14)});
+        = windowManager.create({viewer.wirePid(), QByteArray("viewer\0Viewer\0", 14)});
     const QList<xcb_window_t> windows {viewerWindow,
-        windowManager.create({viewer.pid(), QByteArray("dialog\0Viewer\0", 14)}),
-        windowManager.create({plain.pid(), QByteArray("plain\0org.example.Plain\0", 25)}),
-        windowManager.create({unknown.pid(), QByteArray("thing\0Thing\0", 12)}),
-        windowManager.create({dock.pid(), QByteArray("viewer\0Viewer\0", 14), true}),
+        windowManager.create({viewer.wirePid(), QByteArray("dialog\0Viewer\0", 14)}),
+        windowManager.create({plain.wirePid(), QByteArray("plain\0org.example.Plain\0", 25)}),
+        windowManager.create({unknown.wirePid(), QByteArray("thing\0Thing\0", 12)}),
+        windowManager.create({dock.wirePid(), QByteArray("viewer\0Viewer\0", 14), true}),
         windowManager.create({uint(QCoreApplication::applicationPid()), QByteArray("viewer\0Viewer\0", 14)}),
         windowManager.create({0, QByteArray("viewer\0Viewer\0", 14)}),
         // A window names no file outside the folders of entries.
-        windowManager.create({outside.pid(), QByteArray("x\0../../outside\0", 17)})};
+        windowManager.create({outside.wirePid(), QByteArray("x\0../../outside\0", 17)})};
     windowManager.setClientList(windows);
 
     DesktopApplications applications(client);
     QVERIFY(watch(applications));
     QCOMPARE(applications.applications(),
-        (QList<RunningApplication> {{qint32(viewer.pid()), u"Viewer"_s, u"/opt/viewer/icon.png"_s},
-            {qint32(plain.pid()), u"Plain"_s, QString()}, {qint32(unknown.pid()), u"sleep"_s, QString()},
-            {qint32(outside.pid()), u"sleep"_s, QString()}}));
+        (QList<RunningApplication> {{viewer.pid(), u"Viewer"_s, u"/opt/viewer/icon.png"_s},
+            {plain.pid(), u"Plain"_s, QString()}, {unknown.pid(), u"sleep"_s, QString()},
+            {outside.pid(), u"sleep"_s, QString()}}));
     // Asked again while it already watches, it goes on as before.
     applications.setWatching(true);
 
     const xcb_window_t laterWindow
-        = windowManager.create({later.pid(), QByteArray("editor\0org.example.Editor\0", 26)});
+        = windowManager.create({later.wirePid(), QByteArray("editor\0org.example.Editor\0", 26)});
     windowManager.setClientList(QList<xcb_window_t>(windows) << laterWindow);
     QTRY_VERIFY(withPid(applications.applications(), later.pid()));
     QCOMPARE(withPid(applications.applications(), later.pid())->name, u"Schreiber"_s);
@@ -462,11 +444,11 @@ void RunningApplicationsTest::oneEntryForAUnitAndItsWindow()
     QVERIFY(systemd);
     WindowManager windowManager;
     QVERIFY(windowManager.isConnected());
-    const Stand editor;
-    const Stand outside;
-    services.run([&] { systemd->addUnit(u"app-org.example.Editor-1.scope"_s, {editor.pid()}); });
-    windowManager.setClientList({windowManager.create({editor.pid(), QByteArray("editor\0Editor\0", 14)}),
-        windowManager.create({outside.pid(), QByteArray("plain\0org.example.Plain\0", 25)})});
+    const StandInProcess editor;
+    const StandInProcess outside;
+    services.run([&] { systemd->addUnit(u"app-org.example.Editor-1.scope"_s, {editor.wirePid()}); });
+    windowManager.setClientList({windowManager.create({editor.wirePid(), QByteArray("editor\0Editor\0", 14)}),
+        windowManager.create({outside.wirePid(), QByteArray("plain\0org.example.Plain\0", 25)})});
 
     DesktopApplications applications(client);
     QVERIFY(watch(applications));
@@ -478,8 +460,9 @@ void RunningApplicationsTest::noX11InAWaylandSession()
 {
     WindowManager windowManager;
     QVERIFY(windowManager.isConnected());
-    const Stand viewer;
-    windowManager.setClientList({windowManager.create({viewer.pid(), QByteArray("viewer\0Viewer\0", 14)})});
+    const StandInProcess viewer;
+    windowManager.setClientList(
+        {windowManager.create({viewer.wirePid(), QByteArray("viewer\0Viewer\0", 14)})});
 
     qputenv("WAYLAND_DISPLAY", "wayland-0");
     DesktopApplications applications(client);
@@ -501,27 +484,15 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_DIRS", dataHome().filePath(u"none"_s).toLocal8Bit());
     qputenv("LANGUAGE", "de");
 
-    QProcess server;
-    server.setProcessChannelMode(QProcess::SeparateChannels);
-    server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s});
-    while (server.waitForStarted() && !server.canReadLine() && server.waitForReadyRead(10000)) { }
-    const QByteArray display = server.readLine().trimmed();
-    if (display.isEmpty()) {
-        qCritical("Xvfb did not start: %s", qPrintable(server.errorString()));
+    VirtualDisplay display;
+    if (!display.start())
         return 1;
-    }
-    qputenv("DISPLAY", ":" + display);
+    qputenv("DISPLAY", display.name().toLocal8Bit());
     qunsetenv("WAYLAND_DISPLAY");
 
-    int status = 0;
-    {
-        QCoreApplication application(argc, argv);
-        RunningApplicationsTest test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    server.terminate();
-    server.waitForFinished();
-    return status;
+    QCoreApplication application(argc, argv);
+    RunningApplicationsTest test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_runningapplications.moc"

@@ -114,62 +114,63 @@ bool readAll(int fd, QByteArray* data)
     }
 }
 
-// Gives the temporary name its owner and lets it replace the final name in one step.
-std::optional<QString> commit(int directoryFd, const LidDropIn::Snapshot* owner)
+// The failure of `what`, after the temporary name is taken away again.
+QString dropTemporary(int directoryFd, const char* what)
 {
-    if (owner
-        && ::fchownat(directoryFd, temporaryName, owner->owner, owner->group, AT_SYMLINK_NOFOLLOW) != 0) {
-        const QString reason = failure(temporaryName);
-        ::unlinkat(directoryFd, temporaryName, 0);
-        return reason;
-    }
-    // rename replaces whatever has the final name, a link included, without following it.
-    if (::renameat(directoryFd, temporaryName, directoryFd, LidDropIn::fileName) != 0) {
-        const QString reason = failure(LidDropIn::fileName);
-        ::unlinkat(directoryFd, temporaryName, 0);
-        return reason;
-    }
-    ::fsync(directoryFd);
-    return std::nullopt;
+    const QString reason = failure(what);
+    ::unlinkat(directoryFd, temporaryName, 0);
+    return reason;
 }
 
-// Writes the bytes under the final name atomically, creating the drop-in folder if needed.
-std::optional<QString> writeFile(
-    const QString& rootDir, const QByteArray& bytes, mode_t mode, const LidDropIn::Snapshot* owner)
+// Makes the temporary name with `make` in the drop-in folder, creating the folder if needed, gives
+// it its owner and lets it replace the final name in one step.
+template <typename Make>
+std::optional<QString> replaceFinalName(const QString& rootDir, const LidDropIn::Snapshot* owner, Make make)
 {
     QString error;
     const std::optional<int> directoryFd = openDropInDirectory(rootDir, true, &error);
     if (!directoryFd)
         return error;
-    const Fd directoryHandle(*directoryFd);
+    const Fd directory(*directoryFd);
+    // A temporary file left by an interrupted run is ours.
+    ::unlinkat(directory.value, temporaryName, 0);
+    if (std::optional<QString> failed = make(directory.value))
+        return failed;
+    if (owner
+        && ::fchownat(directory.value, temporaryName, owner->owner, owner->group, AT_SYMLINK_NOFOLLOW) != 0)
+        return dropTemporary(directory.value, temporaryName);
+    // rename replaces whatever has the final name, a link included, without following it.
+    if (::renameat(directory.value, temporaryName, directory.value, LidDropIn::fileName) != 0)
+        return dropTemporary(directory.value, LidDropIn::fileName);
+    ::fsync(directory.value);
+    return std::nullopt;
+}
 
-    // A temporary file left by an interrupted run is ours; never write through a link.
-    ::unlinkat(directoryHandle.value, temporaryName, 0);
-    const Fd file(::openat(
-        directoryHandle.value, temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (file.value < 0)
-        return failure(temporaryName);
-    const bool written = ::fchmod(file.value, mode) == 0
-        && writeAll(file.value, bytes.constData(), size_t(bytes.size())) && ::fsync(file.value) == 0;
-    if (!written) {
-        const QString reason = failure(temporaryName);
-        ::unlinkat(directoryHandle.value, temporaryName, 0);
-        return reason;
-    }
-    return commit(directoryHandle.value, owner);
+// Writes the bytes under the final name atomically.
+std::optional<QString> writeFile(
+    const QString& rootDir, const QByteArray& bytes, mode_t mode, const LidDropIn::Snapshot* owner)
+{
+    return replaceFinalName(rootDir, owner, [&](int directoryFd) -> std::optional<QString> {
+        // Never write through a link.
+        const Fd file(
+            ::openat(directoryFd, temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (file.value < 0)
+            return failure(temporaryName);
+        const bool written = ::fchmod(file.value, mode) == 0
+            && writeAll(file.value, bytes.constData(), size_t(bytes.size())) && ::fsync(file.value) == 0;
+        if (!written)
+            return dropTemporary(directoryFd, temporaryName);
+        return std::nullopt;
+    });
 }
 
 std::optional<QString> writeLink(const QString& rootDir, const LidDropIn::Snapshot& before)
 {
-    QString error;
-    const std::optional<int> directoryFd = openDropInDirectory(rootDir, true, &error);
-    if (!directoryFd)
-        return error;
-    const Fd directoryHandle(*directoryFd);
-    ::unlinkat(directoryHandle.value, temporaryName, 0);
-    if (::symlinkat(before.data.constData(), directoryHandle.value, temporaryName) != 0)
-        return failure(temporaryName);
-    return commit(directoryHandle.value, &before);
+    return replaceFinalName(rootDir, &before, [&](int directoryFd) -> std::optional<QString> {
+        if (::symlinkat(before.data.constData(), directoryFd, temporaryName) != 0)
+            return failure(temporaryName);
+        return std::nullopt;
+    });
 }
 
 // Takes away the drop-in folder again, but only while it is empty.
