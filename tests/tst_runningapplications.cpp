@@ -58,6 +58,21 @@ QTemporaryDir& dataHome()
     return folder;
 }
 
+// Writes the entries into `folder` of the data home, made if missing; false when one fails.
+bool writeEntries(const QString& folder, const QList<std::pair<const char*, const char*>>& list)
+{
+    const QDir directory(dataHome().filePath(folder));
+    if (!directory.mkpath(u"."_s))
+        return false;
+    for (const auto& [name, content] : list) {
+        QFile file(directory.filePath(QLatin1String(name)));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(content);
+    }
+    return true;
+}
+
 // The window manager's part on the private X server: windows with a process ID and hints,
 // listed on the root window's _NET_CLIENT_LIST.
 class WindowManager {
@@ -177,25 +192,11 @@ private:
 
 void RunningApplicationsTest::initTestCase()
 {
-    QDir applications(dataHome().filePath(u"applications"_s));
-    QVERIFY(applications.mkpath(u"."_s));
-    for (const auto& [name, content] : entries) {
-        QFile file(applications.filePath(QLatin1String(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    QDir autostart(dataHome().filePath(u"config/autostart"_s));
-    QVERIFY(autostart.mkpath(u"."_s));
-    for (const auto& [name, content] : autostartEntries) {
-        QFile file(autostart.filePath(QLatin1String(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
+    QVERIFY(writeEntries(u"applications"_s, entries));
+    QVERIFY(writeEntries(u"config/autostart"_s, autostartEntries));
     // Outside every folder of entries.
-    QFile outside(dataHome().filePath(u"outside.desktop"_s));
-    QVERIFY(outside.open(QIODevice::WriteOnly));
-    outside.write("[Desktop Entry]\nType=Application\nName=Draussen\nExec=true\n");
-    outside.close();
+    QVERIFY(writeEntries(
+        u"."_s, {{"outside.desktop", "[Desktop Entry]\nType=Application\nName=Draussen\nExec=true\n"}}));
 
     bus.emplace();
     QVERIFY(bus->start());
