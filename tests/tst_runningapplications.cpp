@@ -1,3 +1,4 @@
+#include "ApplicationNames.h"
 #include "FakeSystemdManager.h"
 #include "PrivateBus.h"
 #include "ServiceThread.h"
@@ -140,14 +141,6 @@ private:
     xcb_connection_t* connection;
     xcb_window_t root = 0;
 };
-
-QStringList names(const QList<RunningApplication>& applications)
-{
-    QStringList result;
-    for (const RunningApplication& application : applications)
-        result << application.name;
-    return result;
-}
 
 std::optional<RunningApplication> withPid(const QList<RunningApplication>& applications, qint32 pid)
 {
