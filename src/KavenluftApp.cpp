@@ -181,13 +181,14 @@ void ApplicationService::Activate(const QVariantMap& platformData)
 
 namespace {
 
-int signalSockets[2] = {-1, -1};
 constexpr int quitSignalNumbers[] = {SIGTERM, SIGINT, SIGHUP};
+// The write end of the newest QuitSignals: the handler may do no more than write to it.
+volatile sig_atomic_t signalWriteEnd = -1;
 
 void noteSignal(int)
 {
     const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(signalWriteEnd, &byte, 1);
 }
 
 } // namespace
@@ -195,16 +196,17 @@ void noteSignal(int)
 QuitSignals::QuitSignals(QObject* parent)
     : QObject(parent)
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_sockets) != 0) {
         qWarning("Kavenluft: Signale zum Beenden können nicht empfangen werden.");
         return;
     }
-    m_notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, this);
+    m_notifier = new QSocketNotifier(m_sockets[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
-        if (::read(signalSockets[1], &byte, 1) == 1)
+        if (::read(m_sockets[1], &byte, 1) == 1)
             emit received();
     });
+    signalWriteEnd = m_sockets[0];
     struct sigaction action { };
     action.sa_handler = noteSignal;
     sigemptyset(&action.sa_mask);
@@ -217,11 +219,14 @@ QuitSignals::~QuitSignals()
 {
     if (!m_notifier)
         return;
-    for (const int number : quitSignalNumbers)
-        ::signal(number, SIG_DFL);
-    ::close(signalSockets[0]);
-    ::close(signalSockets[1]);
-    signalSockets[0] = signalSockets[1] = -1;
+    if (signalWriteEnd == m_sockets[0]) {
+        for (const int number : quitSignalNumbers)
+            ::signal(number, SIG_DFL);
+        signalWriteEnd = -1;
+    }
+    delete m_notifier;
+    ::close(m_sockets[0]);
+    ::close(m_sockets[1]);
 }
 
 void installQtTranslations()

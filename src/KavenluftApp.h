@@ -24,7 +24,7 @@ struct QuitQuestion {
     bool operator==(const QuitQuestion&) const = default;
 };
 
-// SIGTERM, SIGINT and SIGHUP, delivered through the event loop.
+// SIGTERM, SIGINT and SIGHUP, delivered through the event loop. The newest instance hears them.
 class QuitSignals : public QObject {
     Q_OBJECT
 
@@ -36,6 +36,7 @@ signals:
     void received();
 
 private:
+    int m_sockets[2] = {-1, -1};
     QSocketNotifier* m_notifier = nullptr;
 };
 

@@ -1,390 +1,764 @@
 #include "FakeLogind.h"
 #include "FakeStatusNotifierWatcher.h"
+#include "FakeUPower.h"
 #include "PrivateBus.h"
+#include "ServiceThread.h"
 #include "System.h"
 #include "ToolRun.h"
 #include "VirtualDisplay.h"
 
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QRegion>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
-#include <cstdlib>
-#include <cstring>
-
+#include <X11/keysym.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <numbers>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+// The real kavenluft binary, met from outside as a desktop meets it: its own X server, a
+// session bus with a tray watcher, a system bus with logind, a home of its own.
 namespace {
 
-// One item of an exported menu, as a tray host reads it.
-struct MenuItem {
-    int id = 0;
-    QVariantMap properties;
-    QList<MenuItem> children;
+const QString appPath = QStringLiteral(KAVENLUFT_APP);
+// Generous: the app loads its QML and the tool its locks on a loaded 2-core machine.
+constexpr int deadline = 60000;
+// What a run with the default settings holds at logind.
+const QStringList runLocks {QStringLiteral("idle")};
 
-    QString label() const { return properties.value(QStringLiteral("label")).toString(); }
-    bool isVisible() const { return properties.value(QStringLiteral("visible"), true).toBool(); }
-    bool isEnabled() const { return properties.value(QStringLiteral("enabled"), true).toBool(); }
-};
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, MenuItem& item)
+// Ends a process that is still running, politely first.
+void end(QProcess& process)
 {
-    argument.beginStructure();
-    argument >> item.id >> item.properties;
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        QDBusVariant child;
-        argument >> child;
-        MenuItem childItem;
-        child.variant().value<QDBusArgument>() >> childItem;
-        item.children << childItem;
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(10000);
     }
-    argument.endArray();
-    argument.endStructure();
-    return argument;
 }
 
-// The user at the X server: finds the app's window, reads its shapes, presses keys.
-class User {
-public:
-    explicit User(const QString& display)
-        : connection(xcb_connect(display.toLatin1().constData(), nullptr))
-        , root(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root)
-    {
-    }
-    ~User() { xcb_disconnect(connection); }
+template <class Reply>
+using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
 
-    // The mapped top-level window of process `pid`, or XCB_NONE.
-    xcb_window_t mappedWindowOf(qint64 pid)
+template <class Reply>
+ReplyPointer<Reply> owned(Reply* reply)
+{
+    return ReplyPointer<Reply>(reply, &std::free);
+}
+
+// A client of the X server that looks at the app's windows and types as a user would.
+class XClient {
+public:
+    explicit XClient(const QString& display)
+        : connection(xcb_connect(qPrintable(display), nullptr))
     {
-        xcb_query_tree_reply_t* tree
-            = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
-        xcb_window_t found = XCB_NONE;
+        if (!xcb_connection_has_error(connection))
+            root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    }
+    ~XClient() { xcb_disconnect(connection); }
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool isConnected() const { return root != XCB_NONE; }
+
+    // The top-level window of process `pid` with that title, or none.
+    xcb_window_t findWindow(pid_t pid, const QByteArray& title)
+    {
+        const auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
+        if (!tree)
+            return XCB_NONE;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
         const xcb_atom_t pidAtom = atom("_NET_WM_PID");
-        for (int i = 0; tree && i < xcb_query_tree_children_length(tree) && found == XCB_NONE; ++i) {
-            const xcb_window_t window = xcb_query_tree_children(tree)[i];
-            xcb_get_property_reply_t* property = xcb_get_property_reply(connection,
-                xcb_get_property(connection, false, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-                connection, xcb_get_window_attributes(connection, window), nullptr);
-            if (property && xcb_get_property_value_length(property) == 4 && attributes
-                && attributes->map_state == XCB_MAP_STATE_VIEWABLE
-                && *static_cast<const uint32_t*>(xcb_get_property_value(property)) == pid)
-                found = window;
-            std::free(property);
-            std::free(attributes);
+        const xcb_atom_t nameAtom = atom("_NET_WM_NAME");
+        const xcb_atom_t utf8 = atom("UTF8_STRING");
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            const QByteArray windowPid = property(children[i], pidAtom, XCB_ATOM_CARDINAL);
+            if (windowPid.size() != 4
+                || *reinterpret_cast<const quint32*>(windowPid.constData()) != quint32(pid))
+                continue;
+            if (property(children[i], nameAtom, utf8) == title)
+                return children[i];
         }
-        std::free(tree);
-        return found;
+        return XCB_NONE;
+    }
+
+    bool isViewable(xcb_window_t window)
+    {
+        const auto attributes = owned(xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, window), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
     QSize size(xcb_window_t window)
     {
-        xcb_get_geometry_reply_t* geometry
-            = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-        const QSize result = geometry ? QSize(geometry->width, geometry->height) : QSize();
-        std::free(geometry);
-        return result;
+        const auto geometry
+            = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+        return geometry ? QSize(geometry->width, geometry->height) : QSize();
     }
 
+    // On the screen: no window manager puts a frame around it.
+    QPoint origin(xcb_window_t window)
+    {
+        const auto geometry
+            = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+        return geometry ? QPoint(geometry->x, geometry->y) : QPoint();
+    }
+
+    // Where the window takes clicks, in its own coordinates.
     QRegion inputShape(xcb_window_t window)
     {
-        xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
-            connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_INPUT), nullptr);
+        const auto reply = owned(xcb_shape_get_rectangles_reply(
+            connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_INPUT), nullptr));
         QRegion region;
-        for (int i = 0; reply && i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
-            const xcb_rectangle_t& r = xcb_shape_get_rectangles_rectangles(reply)[i];
-            region += QRect(r.x, r.y, r.width, r.height);
-        }
-        std::free(reply);
+        if (!reply)
+            return region;
+        const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(reply.get());
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
+            region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
         return region;
     }
 
-    bool hasFocus(xcb_window_t window)
+    xcb_window_t focusedWindow()
     {
-        xcb_get_input_focus_reply_t* focus
-            = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
-        const bool result = focus && focus->focus == window;
-        std::free(focus);
-        return result;
+        const auto reply
+            = owned(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        return reply ? reply->focus : XCB_NONE;
     }
 
-    // Ctrl and `key` (an X keysym) pressed and released, through the server's test extension.
-    void pressWithCtrl(uint32_t keysym)
+    // Presses the keys in order and lets them go in reverse.
+    bool type(const QList<xcb_keysym_t>& keys)
     {
-        const xcb_keycode_t ctrl = keycode(0xffe3);
-        const xcb_keycode_t key = keycode(keysym);
-        for (const auto& [type, code] : {std::pair {XCB_KEY_PRESS, ctrl}, std::pair {XCB_KEY_PRESS, key},
-                 std::pair {XCB_KEY_RELEASE, key}, std::pair {XCB_KEY_RELEASE, ctrl}})
-            xcb_test_fake_input(connection, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        QList<xcb_keycode_t> codes;
+        for (const xcb_keysym_t key : keys) {
+            const xcb_keycode_t code = keycode(key);
+            if (code == 0)
+                return false;
+            codes << code;
+        }
+        bool accepted = true;
+        for (const xcb_keycode_t code : codes)
+            accepted = fake(XCB_KEY_PRESS, code) && accepted;
+        for (auto code = codes.crbegin(); code != codes.crend(); ++code)
+            accepted = fake(XCB_KEY_RELEASE, *code) && accepted;
+        return accepted;
+    }
+
+    // The pointer to a point of the screen, or the first button pressed or let go there.
+    bool movePointer(QPoint to) { return fake(XCB_MOTION_NOTIFY, 0, to); }
+    bool pressButton() { return fake(XCB_BUTTON_PRESS, 1); }
+    bool releaseButton() { return fake(XCB_BUTTON_RELEASE, 1); }
+
+    // The close request a window manager sends for its close button.
+    void close(xcb_window_t window)
+    {
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(
+            connection, false, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
         xcb_flush(connection);
     }
 
 private:
     xcb_atom_t atom(const char* name)
     {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, false, std::strlen(name), name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return result;
+        const auto reply = owned(xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, false, strlen(name), name), nullptr));
+        return reply ? reply->atom : XCB_NONE;
     }
 
-    xcb_keycode_t keycode(uint32_t keysym)
+    QByteArray property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
+    {
+        const auto reply = owned(xcb_get_property_reply(
+            connection, xcb_get_property(connection, false, window, name, type, 0, 1024), nullptr));
+        if (!reply)
+            return {};
+        return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+            xcb_get_property_value_length(reply.get()));
+    }
+
+    // One event through the server's test extension; false when the server refuses it.
+    bool fake(uint8_t kind, uint8_t detail, QPoint at = {})
+    {
+        const auto error = owned(xcb_request_check(connection,
+            xcb_test_fake_input_checked(
+                connection, kind, detail, XCB_CURRENT_TIME, root, int16_t(at.x()), int16_t(at.y()), 0)));
+        return !error;
+    }
+
+    xcb_keycode_t keycode(xcb_keysym_t key)
     {
         const xcb_setup_t* setup = xcb_get_setup(connection);
         const int count = setup->max_keycode - setup->min_keycode + 1;
-        xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
-            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr);
-        xcb_keycode_t found = 0;
-        if (mapping) {
-            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
-            const int perCode = mapping->keysyms_per_keycode;
-            for (int i = 0; i < count * perCode && !found; ++i)
-                if (symbols[i] == keysym)
-                    found = setup->min_keycode + i / perCode;
-        }
-        std::free(mapping);
-        return found;
+        const auto map = owned(xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr));
+        if (!map)
+            return 0;
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map.get());
+        for (int code = 0; code < count; ++code)
+            if (symbols[code * map->keysyms_per_keycode] == key)
+                return xcb_keycode_t(setup->min_keycode + code);
+        return 0;
     }
 
     xcb_connection_t* connection;
-    xcb_window_t root;
+    xcb_window_t root = XCB_NONE;
 };
 
-constexpr uint32_t keyReturn = 0xff0d;
-constexpr uint32_t keyW = 0x0077;
+// Where `shape` differs from the closed orb's hit circle, centre (214, 166), radius 136: a
+// little inside its edge takes clicks, a little outside does not, whatever the rounding.
+// Empty when it is the circle.
+QString whereNotTheOrb(const QRegion& shape)
+{
+    const QPointF centre(214, 166);
+    QStringList faults;
+    if (!shape.contains(centre.toPoint()))
+        faults << u"not the centre"_s;
+    for (int degrees = 0; degrees < 360; degrees += 15) {
+        const double angle = degrees * std::numbers::pi / 180;
+        const QPointF direction(std::cos(angle), std::sin(angle));
+        if (!shape.contains((centre + 132 * direction).toPoint()))
+            faults << u"not inside at %1°"_s.arg(degrees);
+        if (shape.contains((centre + 140 * direction).toPoint()))
+            faults << u"outside at %1°"_s.arg(degrees);
+    }
+    for (const QPoint corner : {QPoint(0, 0), QPoint(427, 0), QPoint(0, 705), QPoint(427, 705)})
+        if (shape.contains(corner))
+            faults << u"the corner %1, %2"_s.arg(corner.x()).arg(corner.y());
+    if (shape.contains(QPoint(214, 500)))
+        faults << u"below the orb"_s;
+    return faults.join(u", "_s);
+}
+
+// One row of an exported menu, as com.canonical.dbusmenu's GetLayout gives it.
+struct MenuRow {
+    int id = 0;
+    QVariantMap properties;
+    QList<MenuRow> children;
+
+    QString label() const { return properties.value(u"label"_s).toString(); }
+    bool isVisible() const { return properties.value(u"visible"_s, true).toBool(); }
+
+    // One line a test can compare: "—" for a separator, else the label with the row's state.
+    QString text() const
+    {
+        if (properties.value(u"type"_s) == u"separator"_s)
+            return u"—"_s;
+        QString line = label();
+        const QString toggle = properties.value(u"toggle-type"_s).toString();
+        const bool on = properties.value(u"toggle-state"_s).toInt() == 1;
+        if (toggle == u"checkmark"_s)
+            line.prepend(on ? u"[x] "_s : u"[ ] "_s);
+        else if (toggle == u"radio"_s)
+            line.prepend(on ? u"(o) "_s : u"( ) "_s);
+        if (properties.value(u"children-display"_s) == u"submenu"_s)
+            line += u" >"_s;
+        if (!properties.value(u"enabled"_s, true).toBool())
+            line += u" [disabled]"_s;
+        return line;
+    }
+};
+
+// (ia{sv}av): id, properties, children as variants of the same structure.
+MenuRow readMenuRow(const QDBusArgument& argument)
+{
+    MenuRow row;
+    argument.beginStructure();
+    argument >> row.id >> row.properties;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QDBusVariant child;
+        argument >> child;
+        row.children << readMenuRow(qvariant_cast<QDBusArgument>(child.variant()));
+    }
+    argument.endArray();
+    argument.endStructure();
+    return row;
+}
+
+// The app's status-notifier item, read and used as a tray host does.
+struct TrayItem {
+    QString service;
+    QString path;
+    QString menuPath;
+};
+
+enum class Hide { byWindowManager, byCtrlW };
+enum class Show { bySecondStart, byMenu, byTrayClick };
 
 } // namespace
 
-// The real binary as a user meets it: under an X server of its own, with a private session
-// bus and a tray watcher, and a private system bus where the keep-awake tool takes its lock.
 class EndToEndTest : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
-    void trayMenuShowsTheIdleItems();
-    void orbWindowOpensWithFocus();
+    void init();
+    void cleanup();
+
+    void trayItemShowsTheIdleMenu();
+    void orbWindowOpensWithFocusAndTakesClicksOnItsCircle();
     void ctrlReturnStartsAndStopsARun();
-    void secondStartShowsTheFirstWindow();
+    void tapOnTheOrbOpensIt();
+    void dragMovesTheWindowToWhereTheNextStartShowsIt();
+    void hiddenWindowComesBack_data();
+    void hiddenWindowComesBack();
     void trayComesBackWithTheWatcher();
-    void quitFromTheMenuWhileIdle();
-    void sigtermDuringARunEndsTheTool();
+    void quitFromTheTrayWhileIdle();
+    void sigtermDuringARunEndsAppAndTool();
 
 private:
-    void startApp();
-    // The app's tray item as "service", "path" of its menu.
-    std::pair<QString, QString> trayMenu();
-    QList<MenuItem> menuItems();
-    QStringList visibleLabels();
+    QProcessEnvironment appEnvironment() const;
+    // Starts kavenluft as `app`, with this test's buses and home.
+    bool startApp();
+    // The orb window once it is mapped.
+    xcb_window_t shownWindow();
+    TrayItem trayItem();
+    MenuRow menu(const TrayItem& item);
+    // The visible rows of the top level, as MenuRow::text gives them.
+    QStringList menuRows(const TrayItem& item);
+    bool click(const TrayItem& item, const QString& label);
+    // The app's caffeinate descendants but zombies, remembered so that none can outlive the test.
     QList<qint32> runningTools();
+    QStringList heldLocks();
 
-    VirtualDisplay display;
-    PrivateBus sessionBus;
-    PrivateBus systemBus;
-    QTemporaryDir home;
-    std::unique_ptr<FakeStatusNotifierWatcher> watcher;
-    std::unique_ptr<FakeLogind> logind;
-    std::unique_ptr<User> user;
-    QDBusConnection host = QDBusConnection(QString());
-    QProcess app;
-    xcb_window_t orbWindow = XCB_NONE;
+    VirtualDisplay xServer;
+    std::unique_ptr<XClient> x;
+    std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<PrivateBus> sessionBus;
+    std::unique_ptr<PrivateBus> systemBus;
+    std::unique_ptr<ServiceThread> sessionServices;
+    std::unique_ptr<ServiceThread> systemServices;
+    // The test's own connection to the session bus, as a tray host's.
+    std::optional<QDBusConnection> host;
+    FakeStatusNotifierWatcher* watcher = nullptr;
+    FakeLogind* logind = nullptr;
+    std::unique_ptr<QProcess> app;
+    QList<qint32> tools;
 };
 
 void EndToEndTest::initTestCase()
 {
-    qDBusRegisterMetaType<QVariantMap>();
-    QVERIFY(display.start());
-    QVERIFY(sessionBus.start());
-    QVERIFY(systemBus.start());
-    QVERIFY(home.isValid());
-    host = sessionBus.connect(QStringLiteral("host"));
-    watcher
-        = std::make_unique<FakeStatusNotifierWatcher>(sessionBus.connect(QStringLiteral("watcher")), true);
-    QVERIFY(watcher->isRegistered());
-    logind = std::make_unique<FakeLogind>(systemBus.connect(QStringLiteral("logind")));
-    QVERIFY(logind->isRegistered());
-    user = std::make_unique<User>(display.name());
-    startApp();
+    QVERIFY2(QFile::exists(appPath), qPrintable(appPath));
+    QVERIFY(xServer.start());
+    x = std::make_unique<XClient>(xServer.name());
+    QVERIFY(x->isConnected());
 }
 
-void EndToEndTest::cleanupTestCase()
+void EndToEndTest::init()
 {
-    if (app.state() != QProcess::NotRunning) {
-        app.kill();
-        app.waitForFinished();
+    home = std::make_unique<QTemporaryDir>();
+    QVERIFY(home->isValid());
+    QVERIFY(QDir(home->path()).mkpath(u"runtime"_s));
+    QVERIFY(QFile::setPermissions(
+        home->filePath(u"runtime"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    sessionBus = std::make_unique<PrivateBus>();
+    systemBus = std::make_unique<PrivateBus>();
+    QVERIFY(sessionBus->start());
+    QVERIFY(systemBus->start());
+    sessionServices = std::make_unique<ServiceThread>(*sessionBus);
+    systemServices = std::make_unique<ServiceThread>(*systemBus);
+    watcher = sessionServices->add<FakeStatusNotifierWatcher>(true);
+    logind = systemServices->add<FakeLogind>();
+    QVERIFY(watcher && logind);
+    // No lid: the menu's rows do not depend on this machine.
+    QVERIFY(systemServices->add<FakeUPower>(false));
+    host = sessionBus->connect(u"tray-host"_s);
+
+    QVERIFY(startApp());
+}
+
+bool EndToEndTest::startApp()
+{
+    app = std::make_unique<QProcess>();
+    app->setProcessChannelMode(QProcess::MergedChannels);
+    app->setProcessEnvironment(appEnvironment());
+    app->start(appPath, {});
+    if (app->waitForStarted(deadline))
+        return true;
+    qWarning("kavenluft did not start: %s", qPrintable(app->errorString()));
+    return false;
+}
+
+void EndToEndTest::cleanup()
+{
+    if (app) {
+        end(*app);
+        if (QTest::currentTestFailed())
+            qWarning("kavenluft said:\n%s", app->readAll().constData());
     }
+    app.reset();
+    for (const qint32 tool : std::as_const(tools))
+        if (isRunning(tool) && ProcessLookup::processName(tool) == u"caffeinate"_s)
+            ::kill(tool, SIGKILL);
+    tools.clear();
+    watcher = nullptr;
+    logind = nullptr;
+    host.reset();
+    sessionServices.reset();
+    systemServices.reset();
+    sessionBus.reset();
+    systemBus.reset();
+    home.reset();
 }
 
-void EndToEndTest::startApp()
+QProcessEnvironment EndToEndTest::appEnvironment() const
 {
-    QProcessEnvironment environment = busEnvironment(systemBus.address(), sessionBus.address());
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    const QString runtime = home.filePath(QStringLiteral("runtime"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    app.setProcessEnvironment(environment);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const qsizetype itemsBefore = watcher->registeredItems().size();
-    app.start(QStringLiteral(KAVENLUFT_APP), {});
-    QVERIFY(app.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(watcher->registeredItems().size() > itemsBefore, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT((orbWindow = user->mappedWindowOf(app.processId())) != XCB_NONE, 15000);
+    // Built from nothing, so no variable of the session that runs the tests reaches the app.
+    QProcessEnvironment environment;
+    environment.insert(u"PATH"_s, qEnvironmentVariable("PATH", u"/usr/bin:/bin"_s));
+    environment.insert(u"LANG"_s, u"de_DE.UTF-8"_s);
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        environment.insert(u"QT_LOGGING_RULES"_s, qEnvironmentVariable("QT_LOGGING_RULES"));
+    environment.insert(u"HOME"_s, home->path());
+    environment.insert(u"XDG_CONFIG_HOME"_s, home->filePath(u".config"_s));
+    environment.insert(u"XDG_DATA_HOME"_s, home->filePath(u".local/share"_s));
+    environment.insert(u"XDG_STATE_HOME"_s, home->filePath(u".local/state"_s));
+    environment.insert(u"XDG_CACHE_HOME"_s, home->filePath(u".cache"_s));
+    environment.insert(u"XDG_RUNTIME_DIR"_s, home->filePath(u"runtime"_s));
+    environment.insert(u"DISPLAY"_s, xServer.name());
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, sessionBus->address());
+    environment.insert(u"DBUS_SYSTEM_BUS_ADDRESS"_s, systemBus->address());
+    return environment;
 }
 
-std::pair<QString, QString> EndToEndTest::trayMenu()
+xcb_window_t EndToEndTest::shownWindow()
 {
-    const QString item = watcher->registeredItems().last();
-    const QString service = item.left(item.indexOf(u'/'));
-    QDBusMessage get = QDBusMessage::createMethodCall(service, item.mid(item.indexOf(u'/')),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
-    const QDBusMessage reply = host.call(get);
-    return {
-        service, reply.arguments().value(0).value<QDBusVariant>().variant().value<QDBusObjectPath>().path()};
+    xcb_window_t window = XCB_NONE;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            window = x->findWindow(app->processId(), "Kavenluft");
+            return window != XCB_NONE && x->isViewable(window);
+        },
+        deadline);
+    return shown ? window : XCB_NONE;
 }
 
-QList<MenuItem> EndToEndTest::menuItems()
+TrayItem EndToEndTest::trayItem()
 {
-    const auto [service, path] = trayMenu();
-    QDBusMessage layout = QDBusMessage::createMethodCall(
-        service, path, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
-    layout << 0 << -1 << QStringList();
-    const QDBusMessage reply = host.call(layout);
-    MenuItem root;
-    if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 2)
-        reply.arguments().at(1).value<QDBusArgument>() >> root;
-    return root.children;
+    QStringList items;
+    const bool registered = QTest::qWaitFor(
+        [&] {
+            items = sessionServices->run([this] { return watcher->registeredItems(); });
+            return !items.isEmpty();
+        },
+        deadline);
+    if (!registered || items.size() != 1) {
+        qWarning("Tray items: %s", qPrintable(items.join(u", "_s)));
+        return {};
+    }
+    // "service/path": the bus name, then the item's object path from the first slash on.
+    const qsizetype slash = items.first().indexOf(u'/');
+    const QString service = items.first().left(slash);
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        service, items.first().mid(slash), u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    get << u"org.kde.StatusNotifierItem"_s << u"Menu"_s;
+    const QDBusMessage reply = host->call(get);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        qWarning("The tray item names no menu: %s", qPrintable(reply.errorMessage()));
+        return {};
+    }
+    const QVariant menuPath = reply.arguments().value(0).value<QDBusVariant>().variant();
+    return {service, items.first().mid(slash), qvariant_cast<QDBusObjectPath>(menuPath).path()};
 }
 
-QStringList EndToEndTest::visibleLabels()
+MenuRow EndToEndTest::menu(const TrayItem& item)
 {
-    QStringList labels;
-    for (const MenuItem& item : menuItems())
-        if (item.isVisible() && !item.label().isEmpty())
-            labels << item.label();
-    return labels;
+    // A host tells the menu that it opens, then reads it.
+    QDBusMessage aboutToShow = QDBusMessage::createMethodCall(
+        item.service, item.menuPath, u"com.canonical.dbusmenu"_s, u"AboutToShow"_s);
+    aboutToShow << 0;
+    host->call(aboutToShow);
+    QDBusMessage getLayout = QDBusMessage::createMethodCall(
+        item.service, item.menuPath, u"com.canonical.dbusmenu"_s, u"GetLayout"_s);
+    getLayout << 0 << -1 << QStringList();
+    const QDBusMessage layout = host->call(getLayout);
+    if (layout.type() != QDBusMessage::ReplyMessage || layout.arguments().size() != 2) {
+        qWarning("No menu layout: %s", qPrintable(layout.errorMessage()));
+        return {};
+    }
+    return readMenuRow(qvariant_cast<QDBusArgument>(layout.arguments().at(1)));
+}
+
+// The event a host sends when the user clicks a row of the top level.
+bool EndToEndTest::click(const TrayItem& item, const QString& label)
+{
+    const MenuRow root = menu(item);
+    const auto row = std::find_if(root.children.cbegin(), root.children.cend(),
+        [&](const MenuRow& each) { return each.isVisible() && each.label() == label; });
+    if (row == root.children.cend()) {
+        qWarning("The menu has no row %s", qPrintable(label));
+        return false;
+    }
+    QDBusMessage event = QDBusMessage::createMethodCall(
+        item.service, item.menuPath, u"com.canonical.dbusmenu"_s, u"Event"_s);
+    event << row->id << u"clicked"_s << QVariant::fromValue(QDBusVariant(0)) << 0u;
+    const QDBusMessage reply = host->call(event);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        qWarning("The click on %s failed: %s", qPrintable(label), qPrintable(reply.errorMessage()));
+        return false;
+    }
+    return true;
 }
 
 QList<qint32> EndToEndTest::runningTools()
 {
-    QList<qint32> tools;
-    for (const qint32 pid : ProcessLookup::descendants(qint32(app.processId())))
-        if (ProcessLookup::processName(pid) == u"caffeinate")
+    QList<qint32> running;
+    for (const qint32 pid : ProcessLookup::descendants(qint32(app->processId())))
+        if (isRunning(pid) && ProcessLookup::processName(pid) == u"caffeinate"_s)
+            running << pid;
+    for (const qint32 pid : std::as_const(running))
+        if (!tools.contains(pid))
             tools << pid;
-    return tools;
+    return running;
 }
 
-void EndToEndTest::trayMenuShowsTheIdleItems()
+QStringList EndToEndTest::menuRows(const TrayItem& item)
 {
-    QStringList labels;
-    QTRY_VERIFY((labels = visibleLabels()).size() > 5);
-    QCOMPARE(labels.first(), QStringLiteral("Inaktiv – Ruhezustand erlaubt"));
-    QCOMPARE(labels.at(1), QStringLiteral("Starten"));
-    QVERIFY(labels.contains(QStringLiteral("Starten für")));
-    QVERIFY(labels.contains(QStringLiteral("Melatonin")));
-    QVERIFY(labels.contains(QStringLiteral("Bildschirmschoner starten")));
-    QCOMPARE(labels.last(), QStringLiteral("Beenden"));
-    QVERIFY(!labels.contains(QStringLiteral("Stoppen")));
+    QStringList rows;
+    for (const MenuRow& row : menu(item).children)
+        if (row.isVisible())
+            rows << row.text();
+    return rows;
 }
 
-void EndToEndTest::orbWindowOpensWithFocus()
+QStringList EndToEndTest::heldLocks()
 {
-    QCOMPARE(user->size(orbWindow), QSize(428, 706));
-    QTRY_VERIFY(user->hasFocus(orbWindow));
-    // The closed orb takes the clicks within its circle; the rest reach the windows behind.
-    QTRY_VERIFY(user->inputShape(orbWindow).contains(QPoint(214, 166)));
-    const QRegion input = user->inputShape(orbWindow);
-    QVERIFY(input.contains(QPoint(214, 166 + 134)));
-    QVERIFY(!input.contains(QPoint(214, 166 + 140)));
-    QVERIFY(!input.contains(QPoint(5, 5)));
-    QVERIFY(!input.contains(QPoint(214, 600)));
+    return systemServices->run([this] { return logind->heldLocks(); });
+}
+
+void EndToEndTest::trayItemShowsTheIdleMenu()
+{
+    const TrayItem item = trayItem();
+    QVERIFY2(!item.service.isEmpty(), "the app registered no tray item, or more than one");
+    QCOMPARE(host->interface()->servicePid(item.service).value(), uint(app->processId()));
+
+    const QStringList idle {
+        u"Inaktiv – Ruhezustand erlaubt [disabled]"_s,
+        u"Starten"_s,
+        u"Starten für >"_s,
+        u"—"_s,
+        u"[ ] Danach schlafen"_s,
+        u"Melatonin >"_s,
+        u"—"_s,
+        u"Bildschirmschoner [disabled]"_s,
+        u"(o) Ohne Bildschirmschoner"_s,
+        u"( ) Mit Bildschirmschoner"_s,
+        u"Bildschirmschoner starten"_s,
+        u"—"_s,
+        u"Kavenluft öffnen …"_s,
+        u"Beenden"_s,
+    };
+    QCOMPARE(menuRows(item), idle);
+}
+
+void EndToEndTest::orbWindowOpensWithFocusAndTakesClicksOnItsCircle()
+{
+    const xcb_window_t window = shownWindow();
+    QVERIFY2(window != XCB_NONE, "no mapped window titled Kavenluft");
+    QCOMPARE(x->size(window), QSize(428, 706));
+    QTRY_COMPARE_WITH_TIMEOUT(x->focusedWindow(), window, deadline);
+    QTRY_COMPARE_WITH_TIMEOUT(whereNotTheOrb(x->inputShape(window)), QString(), deadline);
 }
 
 void EndToEndTest::ctrlReturnStartsAndStopsARun()
 {
-    user->pressWithCtrl(keyReturn);
-    QTRY_VERIFY_WITH_TIMEOUT(logind->heldLocks().contains(QStringLiteral("idle")), 10000);
-    QCOMPARE(runningTools().size(), 1);
-    QTRY_COMPARE(visibleLabels().value(1), QStringLiteral("Stoppen"));
+    const TrayItem item = trayItem();
+    QVERIFY(!item.service.isEmpty());
+    const xcb_window_t window = shownWindow();
+    QVERIFY(window != XCB_NONE);
+    // The orb view is there once its circle takes the clicks.
+    QTRY_COMPARE_WITH_TIMEOUT(whereNotTheOrb(x->inputShape(window)), QString(), deadline);
+    QTRY_COMPARE_WITH_TIMEOUT(x->focusedWindow(), window, deadline);
 
-    user->pressWithCtrl(keyReturn);
-    QTRY_VERIFY_WITH_TIMEOUT(logind->heldLocks().isEmpty(), 10000);
-    QTRY_VERIFY(runningTools().isEmpty());
-    QTRY_COMPARE(visibleLabels().value(1), QStringLiteral("Starten"));
+    QVERIFY(x->type({XK_Control_L, XK_Return}));
+    QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && heldLocks() == runLocks, deadline);
+    const qint32 tool = runningTools().first();
+    QTRY_COMPARE_WITH_TIMEOUT(menuRows(item).mid(0, 2),
+        QStringList({u"Aktiv – Rechner bleibt wach [disabled]"_s, u"Stoppen"_s}), deadline);
+
+    QVERIFY(x->type({XK_Control_L, XK_Return}));
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(tool), deadline);
+    QTRY_VERIFY_WITH_TIMEOUT(heldLocks().isEmpty(), deadline);
+    QVERIFY(runningTools().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(menuRows(item).mid(0, 2),
+        QStringList({u"Inaktiv – Ruhezustand erlaubt [disabled]"_s, u"Starten"_s}), deadline);
+    QCOMPARE(app->state(), QProcess::Running);
 }
 
-void EndToEndTest::secondStartShowsTheFirstWindow()
+void EndToEndTest::tapOnTheOrbOpensIt()
 {
-    user->pressWithCtrl(keyW);
-    QTRY_VERIFY(user->mappedWindowOf(app.processId()) == XCB_NONE);
-
-    QProcess second;
-    second.setProcessEnvironment(app.processEnvironment());
-    second.start(QStringLiteral(KAVENLUFT_APP), {});
-    QVERIFY(waitForEnd(second));
-    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(second.exitCode(), 0);
-    QTRY_COMPARE(user->mappedWindowOf(app.processId()), orbWindow);
-    QTRY_VERIFY(user->hasFocus(orbWindow));
+    const xcb_window_t window = shownWindow();
+    QVERIFY(window != XCB_NONE);
+    QTRY_COMPARE_WITH_TIMEOUT(whereNotTheOrb(x->inputShape(window)), QString(), deadline);
+    QVERIFY(x->movePointer(x->origin(window) + QPoint(214, 166)));
+    QVERIFY(x->pressButton());
+    QVERIFY(x->releaseButton());
+    // Open, the panel's outline takes the clicks: left of the circle, below the panel's top.
+    QTRY_VERIFY_WITH_TIMEOUT(x->inputShape(window).contains(QPoint(50, 100)), deadline);
 }
 
+void EndToEndTest::dragMovesTheWindowToWhereTheNextStartShowsIt()
+{
+    const TrayItem item = trayItem();
+    QVERIFY(!item.service.isEmpty());
+    const xcb_window_t window = shownWindow();
+    QVERIFY(window != XCB_NONE);
+    QTRY_COMPARE_WITH_TIMEOUT(whereNotTheOrb(x->inputShape(window)), QString(), deadline);
+    const QPoint origin = x->origin(window);
+    const QPoint grip = origin + QPoint(214, 166);
+    QVERIFY(x->movePointer(grip));
+    QVERIFY(x->pressButton());
+    for (int step = 1; step <= 10; ++step)
+        QVERIFY(x->movePointer(grip + step * QPoint(6, -4)));
+    QVERIFY(x->releaseButton());
+    const QPoint moved = origin + QPoint(60, -40);
+    QTRY_COMPARE_WITH_TIMEOUT(x->origin(window), moved, deadline);
+
+    QVERIFY(click(item, u"Beenden"_s));
+    QVERIFY(waitForEnd(*app, deadline));
+    QCOMPARE(app->exitCode(), 0);
+    QVERIFY(startApp());
+    const xcb_window_t again = shownWindow();
+    QVERIFY(again != XCB_NONE);
+    QCOMPARE(x->origin(again), moved);
+}
+
+void EndToEndTest::hiddenWindowComesBack_data()
+{
+    QTest::addColumn<Hide>("hide");
+    QTest::addColumn<Show>("show");
+    QTest::newRow("closed by the window manager, a second start")
+        << Hide::byWindowManager << Show::bySecondStart;
+    QTest::newRow("hidden with Ctrl+W, a second start") << Hide::byCtrlW << Show::bySecondStart;
+    QTest::newRow("closed, the menu's Kavenluft öffnen …") << Hide::byWindowManager << Show::byMenu;
+    QTest::newRow("hidden with Ctrl+W, a click on the tray icon") << Hide::byCtrlW << Show::byTrayClick;
+}
+
+void EndToEndTest::hiddenWindowComesBack()
+{
+    QFETCH(Hide, hide);
+    QFETCH(Show, show);
+    const TrayItem item = trayItem();
+    QVERIFY(!item.service.isEmpty());
+    const xcb_window_t window = shownWindow();
+    QVERIFY(window != XCB_NONE);
+    QTRY_COMPARE_WITH_TIMEOUT(x->focusedWindow(), window, deadline);
+    const QPoint origin = x->origin(window);
+    if (hide == Hide::byCtrlW)
+        QVERIFY(x->type({XK_Control_L, XK_w}));
+    else
+        x->close(window);
+    QTRY_VERIFY_WITH_TIMEOUT(!x->isViewable(window), deadline);
+    QCOMPARE(app->state(), QProcess::Running);
+
+    switch (show) {
+    case Show::bySecondStart: {
+        QProcess second;
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.setProcessEnvironment(appEnvironment());
+        second.start(appPath, {});
+        const bool ended = waitForEnd(second, deadline);
+        const QByteArray said = second.readAll();
+        end(second);
+        QVERIFY2(ended, said.constData());
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(second.exitCode() == 0, said.constData());
+        break;
+    }
+    case Show::byMenu:
+        QVERIFY(click(item, u"Kavenluft öffnen …"_s));
+        break;
+    case Show::byTrayClick: {
+        QDBusMessage activate = QDBusMessage::createMethodCall(
+            item.service, item.path, u"org.kde.StatusNotifierItem"_s, u"Activate"_s);
+        activate << 0 << 0;
+        const QDBusMessage reply = host->call(activate);
+        QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+        break;
+    }
+    }
+
+    // The same window comes back where it was, in front with the focus: hidden, never made anew.
+    QTRY_VERIFY_WITH_TIMEOUT(x->isViewable(window), deadline);
+    QCOMPARE(x->findWindow(app->processId(), "Kavenluft"), window);
+    QCOMPARE(x->origin(window), origin);
+    QTRY_COMPARE_WITH_TIMEOUT(x->focusedWindow(), window, deadline);
+    QCOMPARE(app->state(), QProcess::Running);
+}
+
+// A desktop's panel restarts: the item registers again with the new watcher.
 void EndToEndTest::trayComesBackWithTheWatcher()
 {
-    watcher.reset();
-    watcher = std::make_unique<FakeStatusNotifierWatcher>(
-        sessionBus.connect(QStringLiteral("watcher again")), true);
-    QVERIFY(watcher->isRegistered());
-    QTRY_VERIFY_WITH_TIMEOUT(!watcher->registeredItems().isEmpty(), 10000);
-    QTRY_COMPARE(visibleLabels().value(0), QStringLiteral("Inaktiv – Ruhezustand erlaubt"));
+    QVERIFY(!trayItem().service.isEmpty());
+    sessionServices->run([this] { delete watcher; });
+    watcher = sessionServices->add<FakeStatusNotifierWatcher>(true);
+    QVERIFY(watcher);
+    const TrayItem item = trayItem();
+    QVERIFY(!item.service.isEmpty());
+    QCOMPARE(menuRows(item).value(0), u"Inaktiv – Ruhezustand erlaubt [disabled]"_s);
 }
 
-void EndToEndTest::quitFromTheMenuWhileIdle()
+void EndToEndTest::quitFromTheTrayWhileIdle()
 {
-    int quit = 0;
-    for (const MenuItem& item : menuItems())
-        if (item.label() == u"Beenden")
-            quit = item.id;
-    QVERIFY(quit != 0);
-    const auto [service, path] = trayMenu();
-    QDBusMessage clicked = QDBusMessage::createMethodCall(
-        service, path, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
-    clicked << quit << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
-    host.call(clicked);
-    QVERIFY(waitForEnd(app));
-    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(app.exitCode(), 0);
-    QVERIFY(logind->heldLocks().isEmpty());
+    const TrayItem item = trayItem();
+    QVERIFY(!item.service.isEmpty());
+    // A run started and stopped from the menu leaves the app idle, as it began.
+    QVERIFY(click(item, u"Starten"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && heldLocks() == runLocks, deadline);
+    const qint32 tool = runningTools().first();
+    QVERIFY(click(item, u"Stoppen"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(tool) && heldLocks().isEmpty(), deadline);
+
+    QVERIFY(click(item, u"Beenden"_s));
+    QVERIFY(waitForEnd(*app, deadline));
+    QCOMPARE(app->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app->exitCode(), 0);
+    for (const qint32 each : std::as_const(tools))
+        QVERIFY(!isRunning(each));
+    QVERIFY(heldLocks().isEmpty());
 }
 
-void EndToEndTest::sigtermDuringARunEndsTheTool()
+void EndToEndTest::sigtermDuringARunEndsAppAndTool()
 {
-    startApp();
-    QTRY_VERIFY(user->hasFocus(orbWindow));
-    user->pressWithCtrl(keyReturn);
-    QTRY_VERIFY_WITH_TIMEOUT(logind->heldLocks().contains(QStringLiteral("idle")), 10000);
-    const QList<qint32> tools = runningTools();
-    QCOMPARE(tools.size(), 1);
+    const TrayItem item = trayItem();
+    QVERIFY(!item.service.isEmpty());
+    QVERIFY(click(item, u"Starten"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && heldLocks() == runLocks, deadline);
+    const qint32 tool = runningTools().first();
 
-    app.terminate();
-    QVERIFY(waitForEnd(app));
-    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(app.exitCode(), 0);
-    QVERIFY(!isRunning(tools.first()));
-    QTRY_VERIFY(logind->heldLocks().isEmpty());
+    ::kill(app->processId(), SIGTERM);
+    QVERIFY(waitForEnd(*app, deadline));
+    QCOMPARE(app->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app->exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(tool), deadline);
+    QTRY_VERIFY_WITH_TIMEOUT(heldLocks().isEmpty(), deadline);
 }
 
 QTEST_GUILESS_MAIN(EndToEndTest)

@@ -91,7 +91,7 @@ struct View {
     }
 
     // "key:Ctrl+," presses keys on the window, "click:name" clicks the item of that name once
-    // it takes clicks, "tap:x,y" clicks that point of the window.
+    // it takes clicks and stands still, "tap:x,y" clicks that point of the window.
     void perform(const QString& step)
     {
         if (step.startsWith(u"tap:")) {
@@ -102,10 +102,23 @@ struct View {
         } else if (step.startsWith(u"click:")) {
             const QString name = step.mid(6);
             QTRY_VERIFY2(item(name) && item(name)->isEnabled() && item(name)->isVisible(), qPrintable(name));
+            // Rows slide in over the button beneath them: click once they are in place.
+            QTRY_VERIFY2(hasArrived(item(name)), qPrintable(name));
             click(name);
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
         }
+    }
+
+    // Neither the item nor anything around it is still sliding into place.
+    bool hasArrived(QQuickItem* target) const
+    {
+        for (QQuickItem* each = target; each && each != root; each = each->parentItem()) {
+            const QPointF shown = each->mapToItem(each->parentItem(), QPointF());
+            if ((shown - each->position()).manhattanLength() > 0.01)
+                return false;
+        }
+        return true;
     }
 
     QList<QQuickItem*> rows() const
@@ -137,6 +150,7 @@ private slots:
     void panelFadesInAndOut();
     void openPanelTakesClicksInsideTheLiquid();
     void desktopAsksForLessMotion();
+    void liquidFollowsTheMeasuredContent();
 
 private:
     std::optional<PrivateBus> sessionBus;
@@ -176,6 +190,8 @@ void OrbViewTest::shortcutsAndClicks_data()
     row("Esc in a detail returns to the list", Setup::defaults,
         {"key:Ctrl+,", "click:row-duration", "key:Esc"}, true, "");
     row("Fertig folds", Setup::defaults, {"key:Ctrl+,", "click:doneButton"}, false, "");
+    row("the detail's back button returns to the list", Setup::defaults,
+        {"key:Ctrl+,", "click:row-terminal", "click:backButton"}, true, "");
     row("Ctrl+Return starts", Setup::defaults, {"key:Ctrl+Return"}, false, "", true);
     row("Ctrl+Enter on the keypad starts", Setup::defaults, {"key:Ctrl+Enter"}, false, "", true);
     row("Ctrl+Return stops", Setup::running, {"key:Ctrl+Return"}, false, "", false);
@@ -349,6 +365,25 @@ void OrbViewTest::desktopAsksForLessMotion()
     });
     QTRY_VERIFY(!view.orb->reduceMotion());
     QVERIFY(!view.orb->liquid()->reduceMotion());
+}
+
+// The list's and the detail's heights as laid out set the liquid's height.
+void OrbViewTest::liquidFollowsTheMeasuredContent()
+{
+    View view;
+    QVERIFY(view.load());
+    QQuickItem* list = view.item(QStringLiteral("list"));
+    QQuickItem* detail = view.item(QStringLiteral("detail"));
+    view.perform(QStringLiteral("key:Ctrl+,"));
+    QCOMPARE(view.orb->listHeight(), list->height());
+    QCOMPARE(view.orb->liquid()->targetHeight(), list->height() + 105);
+
+    view.perform(QStringLiteral("click:row-flags"));
+    QTRY_COMPARE(
+        view.item(QStringLiteral("detailTitle"))->property("text").toString(), QStringLiteral("Optionen"));
+    QTRY_COMPARE(view.orb->detailHeight(), detail->height());
+    QVERIFY(detail->height() > 100);
+    QCOMPARE(view.orb->liquid()->targetHeight(), std::min(detail->height() + 105, 600.0));
 }
 
 QTEST_MAIN(OrbViewTest)

@@ -2,6 +2,8 @@
 
 #include "CaffeinateController.h"
 #include "TimeFormat.h"
+#include "platform/BusNames.h"
+#include "platform/Logging.h"
 #include "platform/Xcb.h"
 
 #include <QActionGroup>
@@ -11,13 +13,11 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
-#include <QGuiApplication>
 #include <QSystemTrayIcon>
 
 namespace {
 
-const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
+const BusNames::Object& watcher = BusNames::statusNotifierWatcher;
 
 } // namespace
 
@@ -209,11 +209,11 @@ TrayHost::TrayHost(QDBusConnection bus, QObject* parent)
     if (!m_bus.isConnected())
         return;
     m_watcher
-        = new QDBusServiceWatcher(watcherService, m_bus, QDBusServiceWatcher::WatchForRegistration, this);
+        = new QDBusServiceWatcher(watcher.service, m_bus, QDBusServiceWatcher::WatchForRegistration, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceRegistered, this, &TrayHost::askWatcher);
-    m_bus.connect(watcherService, watcherPath, watcherService, QStringLiteral("StatusNotifierHostRegistered"),
-        this, SLOT(watcherHostChanged()));
-    if (m_bus.interface()->isServiceRegistered(watcherService))
+    m_bus.connect(watcher.service, watcher.path, watcher.interface,
+        QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(watcherHostChanged()));
+    if (m_bus.interface()->isServiceRegistered(watcher.service))
         askWatcher();
 }
 
@@ -228,14 +228,17 @@ void TrayHost::askWatcher()
 {
     if (m_available)
         return;
-    QDBusMessage get = QDBusMessage::createMethodCall(watcherService, watcherPath,
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        watcher.service, watcher.path, BusNames::propertiesInterface, QStringLiteral("Get"));
+    get << watcher.interface << QStringLiteral("IsStatusNotifierHostRegistered");
     auto* call = new QDBusPendingCallWatcher(m_bus.asyncCall(get), this);
     connect(call, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
         finished->deleteLater();
         const QDBusPendingReply<QDBusVariant> reply = *finished;
-        if (!reply.isError() && reply.value().variant().toBool())
+        if (reply.isError())
+            qCDebug(lcPlatform) << "The tray watcher does not say whether a host is there:"
+                                << reply.error().message();
+        else if (reply.value().variant().toBool())
             setAvailable();
     });
 }

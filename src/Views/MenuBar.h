@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QMenu>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <memory>

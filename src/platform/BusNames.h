@@ -38,6 +38,9 @@ inline const Object gnomeScreenSaver {QStringLiteral("org.gnome.ScreenSaver"),
     QStringLiteral("/org/gnome/ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver")};
 inline const Object mutterIdleMonitor {QStringLiteral("org.gnome.Mutter.IdleMonitor"),
     QStringLiteral("/org/gnome/Mutter/IdleMonitor/Core"), QStringLiteral("org.gnome.Mutter.IdleMonitor")};
+// The desktop's tray: status-notifier items register with it.
+inline const Object statusNotifierWatcher {QStringLiteral("org.kde.StatusNotifierWatcher"),
+    QStringLiteral("/StatusNotifierWatcher"), QStringLiteral("org.kde.StatusNotifierWatcher")};
 
 // Every service's properties.
 inline const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");

@@ -25,6 +25,15 @@ Item {
         reduceMotion: DesktopMotion.isOn
     }
 
+    LiquidCanvas {
+        id: canvas
+        anchors.fill: parent
+        liquid: orb.liquid
+        fraction: root.state.fraction
+        tint: orb.summary.tint
+        intensity: orb.intensity
+    }
+
     // The closed orb's face: the state in the middle of the circle, the run button below it.
     Item {
         id: face
@@ -322,12 +331,16 @@ Item {
                     }
                 }
 
-                // The detail frame's place.
-                Item {
+                // Header, divider and detail never exceed the liquid's 600.
+                SettingsDetail {
                     id: detail
                     objectName: "detail"
                     width: parent.width
-                    height: 0
+                    height: implicitHeight
+                    controller: root.controller
+                    panel: orb.detailPanel
+                    maxHeight: 495
+                    onBack: orb.back()
                     visible: opacity > 0
                     enabled: orb.panel !== ""
                     opacity: detailShown.value
@@ -344,6 +357,15 @@ Item {
                     }
                 }
             }
+        }
+
+        // Last, so that it shows the content above only within the liquid's outline.
+        LiquidMask {
+            x: -44
+            y: -36
+            width: 428
+            height: 706
+            canvas: canvas
         }
     }
 
