@@ -1,10 +1,8 @@
-#include "CaffeinateController.h"
-#include "FakePlatform.h"
+#include "CommandRun.h"
 #include "QmlWindow.h"
 #include "RunBenchmarks.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -28,16 +26,8 @@ qsizetype visibleDelegates(QQuickItem* entries)
 void BM_ChattyCommandWithTheProtocolOpen(benchmark::State& state)
 {
     const int lines = int(state.range(0));
-    // The keep-awake tool takes no lock of the machine's own while it is measured.
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/kavenluft-bench");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kavenluft-bench");
-    FakePlatform platform;
-    platform.tools[Platform::Tool::caffeinate] = QStringLiteral(KAVENLUFT_TOOLS_DIR "/caffeinate");
-    CaffeinateController controller(platform);
-    controller.changeOptions([lines](CaffeinateOptions& options) {
-        options.commandEnabled = true;
-        options.command = QStringLiteral("seq 1 %1").arg(lines);
-    });
+    CommandRun run(QStringLiteral("seq 1 %1").arg(lines));
+    CaffeinateController& controller = run.controller;
 
     QmlWindow window;
     const bool loaded = window.load(R"(
@@ -57,11 +47,6 @@ void BM_ChattyCommandWithTheProtocolOpen(benchmark::State& state)
     bool lastLineShown = true;
     for (auto _ : state) {
         controller.clearLog();
-        QEventLoop loop;
-        QObject::connect(&controller, &CaffeinateController::sessionChanged, &loop, [&] {
-            if (!controller.session())
-                loop.quit();
-        });
         QElapsedTimer sinceProbe;
         QTimer probe;
         probe.setTimerType(Qt::PreciseTimer);
@@ -70,10 +55,10 @@ void BM_ChattyCommandWithTheProtocolOpen(benchmark::State& state)
             mostDelegates = std::max(mostDelegates, visibleDelegates(entries));
             sinceProbe.restart();
         });
-        controller.start();
-        sinceProbe.start();
-        probe.start(5);
-        loop.exec();
+        run.toItsEnd([&] {
+            sinceProbe.start();
+            probe.start(5);
+        });
         probe.stop();
 
         bool shown = false;

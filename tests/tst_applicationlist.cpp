@@ -1,3 +1,4 @@
+#include "ApplicationNames.h"
 #include "FakeRunningApplications.h"
 #include "Views/ApplicationList.h"
 
@@ -7,14 +8,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList names(const QList<RunningApplication>& applications)
-{
-    QStringList result;
-    for (const RunningApplication& application : applications)
-        result << application.name;
-    return result;
-}
 
 QList<RunningApplication> named(const QStringList& names)
 {

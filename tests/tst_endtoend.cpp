@@ -1,6 +1,7 @@
 #include "FakeLogind.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "FakeUPower.h"
+#include "Options.h"
 #include "PrivateBus.h"
 #include "ServiceThread.h"
 #include "System.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegion>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +59,20 @@ void end(QProcess& process)
     }
 }
 
+// A process's program and arguments, from /proc.
+QStringList commandLine(qint32 pid)
+{
+    QFile file(u"/proc/%1/cmdline"_s.arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList words;
+    for (const QByteArray& word : file.readAll().split('\0'))
+        words << QString::fromLocal8Bit(word);
+    if (!words.isEmpty() && words.last().isEmpty())
+        words.removeLast();
+    return words;
+}
+
 template <class Reply>
 using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
 
@@ -81,8 +97,10 @@ public:
 
     bool isConnected() const { return root != XCB_NONE; }
 
-    // The top-level window of process `pid` with that title, or none.
-    xcb_window_t findWindow(pid_t pid, const QByteArray& title)
+    // The top-level window of process `pid` with that title and window type
+    // ("_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG"), or none.
+    xcb_window_t findWindow(
+        pid_t pid, const QByteArray& title, const char* type = "_NET_WM_WINDOW_TYPE_NORMAL")
     {
         const auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
         if (!tree)
@@ -90,13 +108,19 @@ public:
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
         const xcb_atom_t pidAtom = atom("_NET_WM_PID");
         const xcb_atom_t nameAtom = atom("_NET_WM_NAME");
+        const xcb_atom_t typeAtom = atom("_NET_WM_WINDOW_TYPE");
         const xcb_atom_t utf8 = atom("UTF8_STRING");
+        const xcb_atom_t wanted = atom(type);
         for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
             const QByteArray windowPid = property(children[i], pidAtom, XCB_ATOM_CARDINAL);
             if (windowPid.size() != 4
                 || *reinterpret_cast<const quint32*>(windowPid.constData()) != quint32(pid))
                 continue;
-            if (property(children[i], nameAtom, utf8) == title)
+            const QByteArray types = property(children[i], typeAtom, XCB_ATOM_ATOM);
+            const auto* first = reinterpret_cast<const xcb_atom_t*>(types.constData());
+            if (property(children[i], nameAtom, utf8) == title
+                && std::find(first, first + types.size() / sizeof(xcb_atom_t), wanted)
+                    != first + types.size() / sizeof(xcb_atom_t))
                 return children[i];
         }
         return XCB_NONE;
@@ -136,6 +160,13 @@ public:
         for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
             region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
         return region;
+    }
+
+    // As a click on it would.
+    void focus(xcb_window_t window)
+    {
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        xcb_flush(connection);
     }
 
     xcb_window_t focusedWindow()
@@ -328,20 +359,31 @@ private slots:
     void hiddenWindowComesBack_data();
     void hiddenWindowComesBack();
     void trayComesBackWithTheWatcher();
+    void menuStartsARun_data();
+    void menuStartsARun();
     void quitFromTheTrayWhileIdle();
+    void quitWhileACommandRunsAsksFirst();
     void sigtermDuringARunEndsAppAndTool();
 
 private:
     QProcessEnvironment appEnvironment() const;
     // Starts kavenluft as `app`, with this test's buses and home.
     bool startApp();
+    // Ends the app as a user does, from its tray menu.
+    bool quitApp();
+    // Settings as an earlier run left them, for the next start.
+    void storeOptions(const CaffeinateOptions& options);
+    // The quit question once it shows, or none.
+    xcb_window_t shownQuestion();
     // The orb window once it is mapped.
     xcb_window_t shownWindow();
+    // The app's status-notifier item, once it has registered.
     TrayItem trayItem();
     MenuRow menu(const TrayItem& item);
     // The visible rows of the top level, as MenuRow::text gives them.
     QStringList menuRows(const TrayItem& item);
-    bool click(const TrayItem& item, const QString& label);
+    bool click(const TrayItem& item, const QStringList& path);
+    QString toolTip(const TrayItem& item);
     // The app's caffeinate descendants but zombies, remembered so that none can outlive the test.
     QList<qint32> runningTools();
     QStringList heldLocks();
@@ -427,6 +469,32 @@ void EndToEndTest::cleanup()
     home.reset();
 }
 
+bool EndToEndTest::quitApp()
+{
+    const TrayItem item = trayItem();
+    if (item.service.isEmpty() || !click(item, {u"Beenden"_s}) || !waitForEnd(*app, deadline))
+        return false;
+    return app->exitStatus() == QProcess::NormalExit && app->exitCode() == 0;
+}
+
+void EndToEndTest::storeOptions(const CaffeinateOptions& options)
+{
+    QSettings stored(home->filePath(u".config/Kavenluft/Kavenluft.conf"_s), QSettings::IniFormat);
+    stored.setValue(u"options"_s, options.toJson());
+}
+
+xcb_window_t EndToEndTest::shownQuestion()
+{
+    xcb_window_t question = XCB_NONE;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            question = x->findWindow(app->processId(), "Kavenluft", "_NET_WM_WINDOW_TYPE_DIALOG");
+            return question != XCB_NONE && x->isViewable(question);
+        },
+        deadline);
+    return shown ? question : XCB_NONE;
+}
+
 QProcessEnvironment EndToEndTest::appEnvironment() const
 {
     // Built from nothing, so no variable of the session that runs the tests reaches the app.
@@ -462,22 +530,26 @@ xcb_window_t EndToEndTest::shownWindow()
 
 TrayItem EndToEndTest::trayItem()
 {
-    QStringList items;
+    // "service/path": the bus name, then the item's object path from the first slash on.
+    QString item;
     const bool registered = QTest::qWaitFor(
         [&] {
-            items = sessionServices->run([this] { return watcher->registeredItems(); });
-            return !items.isEmpty();
+            const QStringList items = sessionServices->run([this] { return watcher->registeredItems(); });
+            for (const QString& each : items)
+                if (host->interface()->servicePid(each.left(each.indexOf(u'/'))).value()
+                    == uint(app->processId()))
+                    item = each;
+            return !item.isEmpty();
         },
         deadline);
-    if (!registered || items.size() != 1) {
-        qWarning("Tray items: %s", qPrintable(items.join(u", "_s)));
+    if (!registered) {
+        qWarning("The app registered no tray item");
         return {};
     }
-    // "service/path": the bus name, then the item's object path from the first slash on.
-    const qsizetype slash = items.first().indexOf(u'/');
-    const QString service = items.first().left(slash);
+    const qsizetype slash = item.indexOf(u'/');
+    const QString service = item.left(slash);
     QDBusMessage get = QDBusMessage::createMethodCall(
-        service, items.first().mid(slash), u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+        service, item.mid(slash), u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     get << u"org.kde.StatusNotifierItem"_s << u"Menu"_s;
     const QDBusMessage reply = host->call(get);
     if (reply.type() != QDBusMessage::ReplyMessage) {
@@ -485,7 +557,7 @@ TrayItem EndToEndTest::trayItem()
         return {};
     }
     const QVariant menuPath = reply.arguments().value(0).value<QDBusVariant>().variant();
-    return {service, items.first().mid(slash), qvariant_cast<QDBusObjectPath>(menuPath).path()};
+    return {service, item.mid(slash), qvariant_cast<QDBusObjectPath>(menuPath).path()};
 }
 
 MenuRow EndToEndTest::menu(const TrayItem& item)
@@ -506,25 +578,59 @@ MenuRow EndToEndTest::menu(const TrayItem& item)
     return readMenuRow(qvariant_cast<QDBusArgument>(layout.arguments().at(1)));
 }
 
-// The event a host sends when the user clicks a row of the top level.
-bool EndToEndTest::click(const TrayItem& item, const QString& label)
+// The event a host sends when the user clicks a row: `path` names it from the top level down,
+// through the submenus.
+bool EndToEndTest::click(const TrayItem& item, const QStringList& path)
 {
-    const MenuRow root = menu(item);
-    const auto row = std::find_if(root.children.cbegin(), root.children.cend(),
-        [&](const MenuRow& each) { return each.isVisible() && each.label() == label; });
-    if (row == root.children.cend()) {
-        qWarning("The menu has no row %s", qPrintable(label));
-        return false;
+    MenuRow row = menu(item);
+    for (const QString& label : path) {
+        const auto found = std::find_if(row.children.cbegin(), row.children.cend(),
+            [&](const MenuRow& each) { return each.isVisible() && each.label() == label; });
+        if (found == row.children.cend()) {
+            qWarning("The menu has no row %s", qPrintable(path.join(u" > "_s)));
+            return false;
+        }
+        row = *found;
     }
     QDBusMessage event = QDBusMessage::createMethodCall(
         item.service, item.menuPath, u"com.canonical.dbusmenu"_s, u"Event"_s);
-    event << row->id << u"clicked"_s << QVariant::fromValue(QDBusVariant(0)) << 0u;
+    event << row.id << u"clicked"_s << QVariant::fromValue(QDBusVariant(0)) << 0u;
     const QDBusMessage reply = host->call(event);
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        qWarning("The click on %s failed: %s", qPrintable(label), qPrintable(reply.errorMessage()));
+        qWarning(
+            "The click on %s failed: %s", qPrintable(path.join(u" > "_s)), qPrintable(reply.errorMessage()));
         return false;
     }
     return true;
+}
+
+// The item's ToolTip is (icon name, icon pixmaps a(iiay), title, text); the title carries it.
+QString EndToEndTest::toolTip(const TrayItem& item)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        item.service, item.path, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    get << u"org.kde.StatusNotifierItem"_s << u"ToolTip"_s;
+    const QDBusMessage reply = host->call(get);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return {};
+    const auto argument
+        = qvariant_cast<QDBusArgument>(reply.arguments().value(0).value<QDBusVariant>().variant());
+    QString iconName;
+    QString title;
+    argument.beginStructure();
+    argument >> iconName;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        int width = 0;
+        int height = 0;
+        QByteArray pixels;
+        argument.beginStructure();
+        argument >> width >> height >> pixels;
+        argument.endStructure();
+    }
+    argument.endArray();
+    argument >> title;
+    return title;
 }
 
 QList<qint32> EndToEndTest::runningTools()
@@ -556,8 +662,8 @@ QStringList EndToEndTest::heldLocks()
 void EndToEndTest::trayItemShowsTheIdleMenu()
 {
     const TrayItem item = trayItem();
-    QVERIFY2(!item.service.isEmpty(), "the app registered no tray item, or more than one");
-    QCOMPARE(host->interface()->servicePid(item.service).value(), uint(app->processId()));
+    QVERIFY(!item.service.isEmpty());
+    QCOMPARE(sessionServices->run([this] { return watcher->registeredItems(); }).size(), 1);
 
     const QStringList idle {
         u"Inaktiv – Ruhezustand erlaubt [disabled]"_s,
@@ -626,8 +732,6 @@ void EndToEndTest::tapOnTheOrbOpensIt()
 
 void EndToEndTest::dragMovesTheWindowToWhereTheNextStartShowsIt()
 {
-    const TrayItem item = trayItem();
-    QVERIFY(!item.service.isEmpty());
     const xcb_window_t window = shownWindow();
     QVERIFY(window != XCB_NONE);
     QTRY_COMPARE_WITH_TIMEOUT(whereNotTheOrb(x->inputShape(window)), QString(), deadline);
@@ -641,9 +745,7 @@ void EndToEndTest::dragMovesTheWindowToWhereTheNextStartShowsIt()
     const QPoint moved = origin + QPoint(60, -40);
     QTRY_COMPARE_WITH_TIMEOUT(x->origin(window), moved, deadline);
 
-    QVERIFY(click(item, u"Beenden"_s));
-    QVERIFY(waitForEnd(*app, deadline));
-    QCOMPARE(app->exitCode(), 0);
+    QVERIFY(quitApp());
     QVERIFY(startApp());
     const xcb_window_t again = shownWindow();
     QVERIFY(again != XCB_NONE);
@@ -693,7 +795,7 @@ void EndToEndTest::hiddenWindowComesBack()
         break;
     }
     case Show::byMenu:
-        QVERIFY(click(item, u"Kavenluft öffnen …"_s));
+        QVERIFY(click(item, {u"Kavenluft öffnen …"_s}));
         break;
     case Show::byTrayClick: {
         QDBusMessage activate = QDBusMessage::createMethodCall(
@@ -725,18 +827,54 @@ void EndToEndTest::trayComesBackWithTheWatcher()
     QCOMPARE(menuRows(item).value(0), u"Inaktiv – Ruhezustand erlaubt [disabled]"_s);
 }
 
+void EndToEndTest::menuStartsARun_data()
+{
+    QTest::addColumn<QStringList>("row");
+    QTest::addColumn<QStringList>("arguments");
+    const QString startFor = u"Starten für"_s;
+    QTest::newRow("Starten") << QStringList {u"Starten"_s} << QStringList {u"-di"_s};
+    QTest::newRow("for an hour") << QStringList {startFor, DurationPreset::label(60)}
+                                 << QStringList {u"-di"_s, u"-t"_s, u"3600"_s};
+    QTest::newRow("for 8 hours") << QStringList {startFor, DurationPreset::label(480)}
+                                 << QStringList {u"-di"_s, u"-t"_s, u"28800"_s};
+    QTest::newRow("without a limit") << QStringList {startFor, u"Unbegrenzt"_s} << QStringList {u"-di"_s};
+}
+
+// The tool runs with the row's arguments; the icon's label and the menu tell of the run until
+// "Stoppen" ends it.
+void EndToEndTest::menuStartsARun()
+{
+    QFETCH(QStringList, row);
+    QFETCH(QStringList, arguments);
+    const TrayItem item = trayItem();
+    QVERIFY(!item.service.isEmpty());
+    QCOMPARE(toolTip(item), u"Kavenluft – inaktiv"_s);
+
+    QVERIFY(click(item, row));
+    QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && heldLocks() == runLocks, deadline);
+    const qint32 tool = runningTools().first();
+    QCOMPARE(commandLine(tool).mid(1), arguments);
+    QTRY_COMPARE_WITH_TIMEOUT(toolTip(item), u"Kavenluft – Rechner bleibt wach"_s, deadline);
+    QCOMPARE(
+        menuRows(item).mid(0, 2), QStringList({u"Aktiv – Rechner bleibt wach [disabled]"_s, u"Stoppen"_s}));
+
+    QVERIFY(click(item, {u"Stoppen"_s}));
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(tool) && heldLocks().isEmpty(), deadline);
+    QTRY_COMPARE_WITH_TIMEOUT(toolTip(item), u"Kavenluft – inaktiv"_s, deadline);
+}
+
 void EndToEndTest::quitFromTheTrayWhileIdle()
 {
     const TrayItem item = trayItem();
     QVERIFY(!item.service.isEmpty());
     // A run started and stopped from the menu leaves the app idle, as it began.
-    QVERIFY(click(item, u"Starten"_s));
+    QVERIFY(click(item, {u"Starten"_s}));
     QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && heldLocks() == runLocks, deadline);
     const qint32 tool = runningTools().first();
-    QVERIFY(click(item, u"Stoppen"_s));
+    QVERIFY(click(item, {u"Stoppen"_s}));
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(tool) && heldLocks().isEmpty(), deadline);
 
-    QVERIFY(click(item, u"Beenden"_s));
+    QVERIFY(click(item, {u"Beenden"_s}));
     QVERIFY(waitForEnd(*app, deadline));
     QCOMPARE(app->exitStatus(), QProcess::NormalExit);
     QCOMPARE(app->exitCode(), 0);
@@ -745,11 +883,55 @@ void EndToEndTest::quitFromTheTrayWhileIdle()
     QVERIFY(heldLocks().isEmpty());
 }
 
+// "Abbrechen" keeps everything as it was; "Beenden", the default, ends the app, the tool and
+// the command it runs.
+void EndToEndTest::quitWhileACommandRunsAsksFirst()
+{
+    QVERIFY(quitApp());
+    CaffeinateOptions options;
+    options.commandEnabled = true;
+    options.command = u"sleep 600"_s;
+    storeOptions(options);
+    QVERIFY(startApp());
+    const TrayItem item = trayItem();
+    QVERIFY(!item.service.isEmpty());
+    QVERIFY(click(item, {u"Starten"_s}));
+    QList<qint32> command;
+    QTRY_VERIFY_WITH_TIMEOUT(!(command = ProcessLookup::descendants(qint32(app->processId()))).isEmpty()
+            && std::any_of(command.cbegin(), command.cend(),
+                [](qint32 pid) { return ProcessLookup::processName(pid) == u"sleep"_s; }),
+        deadline);
+    QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && heldLocks() == runLocks, deadline);
+
+    QVERIFY(click(item, {u"Beenden"_s}));
+    xcb_window_t question = shownQuestion();
+    QVERIFY2(question != XCB_NONE, "no quit question");
+    x->focus(question);
+    QVERIFY(x->type({XK_Escape}));
+    QTRY_VERIFY_WITH_TIMEOUT(!x->isViewable(question), deadline);
+    QCOMPARE(app->state(), QProcess::Running);
+    for (const qint32 pid : std::as_const(command))
+        QVERIFY(isRunning(pid));
+    QCOMPARE(menuRows(item).value(1), u"Stoppen"_s);
+
+    QVERIFY(click(item, {u"Beenden"_s}));
+    question = shownQuestion();
+    QVERIFY2(question != XCB_NONE, "no quit question the second time");
+    x->focus(question);
+    QVERIFY(x->type({XK_Return}));
+    QVERIFY(waitForEnd(*app, deadline));
+    QCOMPARE(app->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app->exitCode(), 0);
+    for (const qint32 pid : std::as_const(command))
+        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(pid), deadline);
+    QTRY_VERIFY_WITH_TIMEOUT(heldLocks().isEmpty(), deadline);
+}
+
 void EndToEndTest::sigtermDuringARunEndsAppAndTool()
 {
     const TrayItem item = trayItem();
     QVERIFY(!item.service.isEmpty());
-    QVERIFY(click(item, u"Starten"_s));
+    QVERIFY(click(item, {u"Starten"_s}));
     QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && heldLocks() == runLocks, deadline);
     const qint32 tool = runningTools().first();
 

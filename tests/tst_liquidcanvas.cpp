@@ -9,6 +9,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -90,9 +91,20 @@ double distanceToPolyline(const LiquidOutline& outline, QPointF point)
     return nearest;
 }
 
+// The scales every drawing is checked at.
+constexpr std::array<qreal, 2> scales {1.0, 2.0};
+
 void addScales()
 {
     QTest::addColumn<qreal>("scale");
+}
+
+// A table of the scales alone.
+void addScaleRows()
+{
+    addScales();
+    for (const qreal scale : scales)
+        QTest::addRow("scale %g", scale) << scale;
 }
 
 } // namespace
@@ -174,7 +186,7 @@ void LiquidCanvasTest::noLineUpToTheSmallestFraction_data()
 {
     addScales();
     QTest::addColumn<double>("fraction");
-    for (qreal scale : {1.0, 2.0}) {
+    for (const qreal scale : scales) {
         for (double fraction : {0.0, 0.001, 0.002, -0.5, notANumber, -infinity})
             QTest::addRow("scale %g, fraction %g", scale, fraction) << scale << fraction;
     }
@@ -195,7 +207,7 @@ void LiquidCanvasTest::endDotSitsWhereTheLineEnds_data()
     addScales();
     QTest::addColumn<double>("fraction");
     QTest::addColumn<int>("quarter");
-    for (qreal scale : {1.0, 2.0}) {
+    for (const qreal scale : scales) {
         QTest::addRow("scale %g, a quarter ends right", scale) << scale << 0.25 << 1;
         QTest::addRow("scale %g, half ends at the bottom", scale) << scale << 0.5 << 2;
         QTest::addRow("scale %g, three quarters end left", scale) << scale << 0.75 << 3;
@@ -223,9 +235,7 @@ void LiquidCanvasTest::endDotSitsWhereTheLineEnds()
 
 void LiquidCanvasTest::lineGrowsClockwiseFromTheTop_data()
 {
-    addScales();
-    QTest::addRow("scale 1") << 1.0;
-    QTest::addRow("scale 2") << 2.0;
+    addScaleRows();
 }
 
 void LiquidCanvasTest::lineGrowsClockwiseFromTheTop()
@@ -249,7 +259,7 @@ void LiquidCanvasTest::glowWidthFollowsTheMorph_data()
     addScales();
     QTest::addColumn<bool>("open");
     QTest::addColumn<double>("width");
-    for (qreal scale : {1.0, 2.0}) {
+    for (const qreal scale : scales) {
         QTest::addRow("scale %g, closed", scale) << scale << false << 18.0;
         QTest::addRow("scale %g, open", scale) << scale << true << 12.0;
     }
@@ -304,9 +314,7 @@ void LiquidCanvasTest::glowWidthFollowsTheMorph()
 
 void LiquidCanvasTest::intensityDimsOnlyTheLine_data()
 {
-    addScales();
-    QTest::addRow("scale 1") << 1.0;
-    QTest::addRow("scale 2") << 2.0;
+    addScaleRows();
 }
 
 void LiquidCanvasTest::intensityDimsOnlyTheLine()
@@ -340,7 +348,7 @@ void LiquidCanvasTest::bodyDarkInsideShadowBelowClearFarOutside_data()
 {
     addScales();
     QTest::addColumn<bool>("open");
-    for (qreal scale : {1.0, 2.0}) {
+    for (const qreal scale : scales) {
         QTest::addRow("scale %g, closed", scale) << scale << false;
         QTest::addRow("scale %g, open", scale) << scale << true;
     }
@@ -373,9 +381,7 @@ void LiquidCanvasTest::bodyDarkInsideShadowBelowClearFarOutside()
 
 void LiquidCanvasTest::framesLeaveNothingBehind_data()
 {
-    addScales();
-    QTest::addRow("scale 1") << 1.0;
-    QTest::addRow("scale 2") << 2.0;
+    addScaleRows();
 }
 
 void LiquidCanvasTest::framesLeaveNothingBehind()
@@ -438,7 +444,7 @@ void LiquidCanvasTest::badOutlinesDrawSoundlyOrNothing_data()
     LiquidOutline wildMorph = closedOutline();
     wildMorph.morph = notANumber;
 
-    for (qreal scale : {1.0, 2.0}) {
+    for (const qreal scale : scales) {
         QTest::addRow("scale %g, all points in one", scale) << scale << point << true;
         QTest::addRow("scale %g, every point twice", scale) << scale << doubled << true;
         QTest::addRow("scale %g, folding through the centre", scale) << scale << folded << true;

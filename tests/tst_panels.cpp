@@ -1,11 +1,9 @@
 #include "ControllerFixture.h"
+#include "ControllerQml.h"
 #include "PresentationStates.h"
 #include "Views/Panels.h"
 
 #include <QCoreApplication>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <limits>
@@ -21,8 +19,6 @@ class PanelsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-
     void orbState_data();
     void orbState();
     void orbStateNeverEmpty_data();
@@ -45,13 +41,8 @@ private slots:
     void qmlFollowsTheController();
 
 private:
-    std::unique_ptr<IcuTimeZone> m_zone;
+    const IcuTimeZone m_zone {zone};
 };
-
-void PanelsTest::initTestCase()
-{
-    m_zone = std::make_unique<IcuTimeZone>(zone);
-}
 
 void PanelsTest::orbState_data()
 {
@@ -486,10 +477,8 @@ void PanelsTest::qmlFollowsTheController()
 {
     ControllerFixture f;
     CaffeinateController& controller = f.controller();
-    QQmlEngine engine;
-    engine.rootContext()->setContextProperty(u"theController"_s, &controller);
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    ControllerQml qml(controller);
+    std::unique_ptr<QObject> summary = qml.create(R"(
         import QtQml
         import Kavenluft
         OrbSummary {
@@ -503,10 +492,8 @@ void PanelsTest::qmlFollowsTheController()
             property string startTitle: runButton(false, false).title
             property string durationTitle: title("duration")
         }
-    )",
-        QUrl());
-    std::unique_ptr<QObject> summary(component.create());
-    QVERIFY2(summary, qPrintable(component.errorString()));
+    )");
+    QVERIFY2(summary, qPrintable(qml.errorString()));
     QCOMPARE(summary->property("label").toString(), u"BEREIT"_s);
     QCOMPARE(summary->property("detail").toString(), u"bis du stoppst"_s);
     QCOMPARE(summary->property("listed").toStringList(),

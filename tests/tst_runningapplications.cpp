@@ -1,3 +1,4 @@
+#include "ApplicationNames.h"
 #include "FakeSystemdManager.h"
 #include "PrivateBus.h"
 #include "ServiceThread.h"
@@ -56,6 +57,21 @@ QTemporaryDir& dataHome()
 {
     static QTemporaryDir folder;
     return folder;
+}
+
+// Writes the entries into `folder` of the data home, made if missing; false when one fails.
+bool writeEntries(const QString& folder, const QList<std::pair<const char*, const char*>>& list)
+{
+    const QDir directory(dataHome().filePath(folder));
+    if (!directory.mkpath(u"."_s))
+        return false;
+    for (const auto& [name, content] : list) {
+        QFile file(directory.filePath(QLatin1String(name)));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(content);
+    }
+    return true;
 }
 
 // The window manager's part on the private X server: windows with a process ID and hints,
@@ -126,14 +142,6 @@ private:
     xcb_window_t root = 0;
 };
 
-QStringList names(const QList<RunningApplication>& applications)
-{
-    QStringList result;
-    for (const RunningApplication& application : applications)
-        result << application.name;
-    return result;
-}
-
 std::optional<RunningApplication> withPid(const QList<RunningApplication>& applications, qint32 pid)
 {
     for (const RunningApplication& application : applications) {
@@ -177,25 +185,11 @@ private:
 
 void RunningApplicationsTest::initTestCase()
 {
-    QDir applications(dataHome().filePath(u"applications"_s));
-    QVERIFY(applications.mkpath(u"."_s));
-    for (const auto& [name, content] : entries) {
-        QFile file(applications.filePath(QLatin1String(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
-    QDir autostart(dataHome().filePath(u"config/autostart"_s));
-    QVERIFY(autostart.mkpath(u"."_s));
-    for (const auto& [name, content] : autostartEntries) {
-        QFile file(autostart.filePath(QLatin1String(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
+    QVERIFY(writeEntries(u"applications"_s, entries));
+    QVERIFY(writeEntries(u"config/autostart"_s, autostartEntries));
     // Outside every folder of entries.
-    QFile outside(dataHome().filePath(u"outside.desktop"_s));
-    QVERIFY(outside.open(QIODevice::WriteOnly));
-    outside.write("[Desktop Entry]\nType=Application\nName=Draussen\nExec=true\n");
-    outside.close();
+    QVERIFY(writeEntries(
+        u"."_s, {{"outside.desktop", "[Desktop Entry]\nType=Application\nName=Draussen\nExec=true\n"}}));
 
     bus.emplace();
     QVERIFY(bus->start());

@@ -1,4 +1,5 @@
 #include "ControllerFixture.h"
+#include "ControllerQml.h"
 #include "PresentationStates.h"
 #include "System.h"
 #include "TimeFormat.h"
@@ -6,9 +7,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(KavenluftPlugin)
@@ -44,8 +42,6 @@ class SettingsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-
     void melatoninDetail_data();
     void melatoninDetail();
     void linkedTimeline_data();
@@ -82,13 +78,8 @@ private slots:
     void qmlPanelsFollowTheController();
 
 private:
-    std::unique_ptr<IcuTimeZone> m_zone;
+    const IcuTimeZone m_zone {zone};
 };
-
-void SettingsTest::initTestCase()
-{
-    m_zone = std::make_unique<IcuTimeZone>(zone);
-}
 
 void SettingsTest::melatoninDetail_data()
 {
@@ -545,10 +536,8 @@ void SettingsTest::qmlPanelsFollowTheController()
 {
     ControllerFixture f;
     CaffeinateController& controller = f.controller();
-    QQmlEngine engine;
-    engine.rootContext()->setContextProperty(u"theController"_s, &controller);
-    QQmlComponent component(&engine);
-    component.setData(R"(
+    ControllerQml qml(controller);
+    std::unique_ptr<QObject> view = qml.create(R"(
         import QtQml
         import Kavenluft
         QtObject {
@@ -568,10 +557,8 @@ void SettingsTest::qmlPanelsFollowTheController()
             property bool logEmpty: terminal.isEmpty
             function chooseCommand() { process.mode = "command" }
         }
-    )",
-        QUrl());
-    std::unique_ptr<QObject> view(component.create());
-    QVERIFY2(view, qPrintable(component.errorString()));
+    )");
+    QVERIFY2(view, qPrintable(qml.errorString()));
     QCOMPARE(view->property("afterDetail").toString(), u"Wenn das Wachbleiben von selbst endet."_s);
     QCOMPARE(view->property("processMode").toString(), u"off"_s);
     QVERIFY(view->property("displayLocked").toBool());
