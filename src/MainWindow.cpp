@@ -2,6 +2,7 @@
 
 #include "CaffeinateController.h"
 #include "platform/Platform.h"
+#include "platform/RunningApplications.h"
 #include "platform/Xcb.h"
 
 #include <QAccessible>
@@ -238,7 +239,8 @@ void OrbWindow::loadView(CaffeinateController& controller)
         qFatal("The orb view does not load: %s", qPrintable(component.errorString()));
     std::unique_ptr<QObject> view(component.createWithInitialProperties(
         {{QStringLiteral("controller"), QVariant::fromValue(&controller)},
-            {QStringLiteral("windowHandle"), QVariant::fromValue(&m_handle)}}));
+            {QStringLiteral("windowHandle"), QVariant::fromValue(&m_handle)},
+            {QStringLiteral("applications"), QVariant::fromValue(&m_platform.runningApplications())}}));
     m_root.reset(qobject_cast<QQuickItem*>(view.get()));
     if (!m_root)
         qFatal("The orb view is no item: %s", qPrintable(component.errorString()));

@@ -432,6 +432,11 @@ void MainWindowTest::viewGetsControllerAndHandle()
     QCOMPARE(view->parentItem(), window.contentItem());
     QCOMPARE(view->property("controller").value<QObject*>(), &f.controller());
     QCOMPARE(view->property("windowHandle").value<QObject*>(), window.windowHandle());
+    // The process panel lists the platform's running applications.
+    QCOMPARE(view->property("applications").value<QObject*>(), &f.platform.applications);
+    auto* detail = view->findChild<QQuickItem*>(QStringLiteral("detail"));
+    QVERIFY(detail);
+    QCOMPARE(detail->property("applications").value<QObject*>(), &f.platform.applications);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -10,6 +10,8 @@ Item {
 
     required property CaffeinateController controller
     required property WindowHandle windowHandle
+    // The running applications the process panel offers; none in views tested without them.
+    property RunningApplications applications
     readonly property Orb orb: orb
     readonly property var orbState: orb.summary.state
 
@@ -338,6 +340,7 @@ Item {
                     width: parent.width
                     height: implicitHeight
                     controller: root.controller
+                    applications: root.applications
                     panel: orb.detailPanel
                     maxHeight: 495
                     onBack: orb.back()
