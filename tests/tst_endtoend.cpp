@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegion>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -370,6 +371,7 @@ private slots:
     void trayComesBackWithTheWatcher();
     void menuStartsARun_data();
     void menuStartsARun();
+    void sleepTimerFromTheMenu();
     void quitFromTheTrayWhileIdle();
     void quitWhileACommandRunsAsksFirst();
     void signalDuringARunEndsAppAndTool_data();
@@ -888,6 +890,26 @@ void EndToEndTest::menuStartsARun()
     QVERIFY(click(item, {u"Stoppen"_s}));
     QTRY_VERIFY_WITH_TIMEOUT(!isRunning(tool) && heldLocks().isEmpty(), deadline);
     QTRY_COMPARE_WITH_TIMEOUT(toolTip(item), u"Kavenluft – inaktiv"_s, deadline);
+}
+
+// The timer's rows take the submenu's place while it counts down, and the icon tells of it.
+void EndToEndTest::sleepTimerFromTheMenu()
+{
+    const TrayItem item = trayItem();
+    QVERIFY(!item.service.isEmpty());
+    QVERIFY(click(item, {u"Melatonin"_s, DurationPreset::label(15)}));
+    QTRY_COMPARE_WITH_TIMEOUT(toolTip(item), u"Kavenluft – Melatonin aktiv"_s, deadline);
+    const QStringList counting = menuRows(item);
+    QVERIFY2(!counting.contains(u"Melatonin >"_s), qPrintable(counting.join(u" | "_s)));
+    const qsizetype endsAt = counting.indexOf(
+        QRegularExpression(u"^Melatonin – Ruhezustand um \\d\\d:\\d\\d \\[disabled\\]$"_s));
+    QVERIFY2(endsAt > 0, qPrintable(counting.join(u" | "_s)));
+    QCOMPARE(counting.mid(endsAt + 1, 2), QStringList({u"15 Min. später"_s, u"Melatonin abbrechen"_s}));
+
+    QVERIFY(click(item, {u"Melatonin abbrechen"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(toolTip(item), u"Kavenluft – inaktiv"_s, deadline);
+    QVERIFY(menuRows(item).contains(u"Melatonin >"_s));
+    QVERIFY(systemServices->run([this] { return logind->suspendCalls(); }).isEmpty());
 }
 
 void EndToEndTest::quitFromTheTrayWhileIdle()
