@@ -106,7 +106,16 @@ std::optional<QString> processName(qint32 of)
 
 bool exists(qint32 pid)
 {
-    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+    if (pid <= 0 || (::kill(pid, 0) != 0 && errno != EPERM))
+        return false;
+    // An ended process waits in the table until its parent reaps it; it no longer runs.
+    QFile stat(procPath(pid) + u"/stat"_s);
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    const char state = nameEnd >= 0 && nameEnd + 2 < line.size() ? line.at(nameEnd + 2) : 'R';
+    return state != 'Z' && state != 'X';
 }
 
 void setApplicationNameResolver(ApplicationNameResolver resolver)

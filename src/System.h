@@ -21,8 +21,8 @@ std::optional<QString> name(qint32 of);
 // The kernel's short name of the process alone. Absent as for `name`.
 std::optional<QString> processName(qint32 of);
 
-// The process exists, also when it belongs to another user. Never for 0 or below: those address
-// process groups, not one process.
+// The process exists and has not ended, also when it belongs to another user. Never for 0 or
+// below: those address process groups, not one process.
 bool exists(qint32 pid);
 
 // Where application names come from; asked first by `name`. None by default.

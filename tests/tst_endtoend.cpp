@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegion>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -338,6 +339,15 @@ struct TrayItem {
     QString menuPath;
 };
 
+// A run that keeps the computer awake while a shell command lasts, long enough for any test.
+CaffeinateOptions commandRun()
+{
+    CaffeinateOptions options;
+    options.commandEnabled = true;
+    options.command = QStringLiteral("sleep 600");
+    return options;
+}
+
 enum class Hide { byWindowManager, byCtrlW };
 enum class Show { bySecondStart, byMenu, byTrayClick };
 
@@ -361,9 +371,11 @@ private slots:
     void trayComesBackWithTheWatcher();
     void menuStartsARun_data();
     void menuStartsARun();
+    void sleepTimerFromTheMenu();
     void quitFromTheTrayWhileIdle();
     void quitWhileACommandRunsAsksFirst();
-    void sigtermDuringARunEndsAppAndTool();
+    void signalDuringARunEndsAppAndTool_data();
+    void signalDuringARunEndsAppAndTool();
 
 private:
     QProcessEnvironment appEnvironment() const;
@@ -387,6 +399,9 @@ private:
     // The app's caffeinate descendants but zombies, remembered so that none can outlive the test.
     QList<qint32> runningTools();
     QStringList heldLocks();
+    // Every process of the run once its tool holds the locks (and its command runs, when
+    // `withCommand`); empty when that does not happen.
+    QList<qint32> runProcesses(bool withCommand);
 
     VirtualDisplay xServer;
     std::unique_ptr<XClient> x;
@@ -659,6 +674,20 @@ QStringList EndToEndTest::heldLocks()
     return systemServices->run([this] { return logind->heldLocks(); });
 }
 
+QList<qint32> EndToEndTest::runProcesses(bool withCommand)
+{
+    QList<qint32> run;
+    const bool started = QTest::qWaitFor(
+        [&] {
+            run = ProcessLookup::descendants(qint32(app->processId()));
+            const bool commandRuns = std::any_of(run.cbegin(), run.cend(),
+                [](qint32 pid) { return ProcessLookup::processName(pid) == u"sleep"_s; });
+            return runningTools().size() == 1 && heldLocks() == runLocks && commandRuns == withCommand;
+        },
+        deadline);
+    return started ? run : QList<qint32>();
+}
+
 void EndToEndTest::trayItemShowsTheIdleMenu()
 {
     const TrayItem item = trayItem();
@@ -863,6 +892,26 @@ void EndToEndTest::menuStartsARun()
     QTRY_COMPARE_WITH_TIMEOUT(toolTip(item), u"Kavenluft – inaktiv"_s, deadline);
 }
 
+// The timer's rows take the submenu's place while it counts down, and the icon tells of it.
+void EndToEndTest::sleepTimerFromTheMenu()
+{
+    const TrayItem item = trayItem();
+    QVERIFY(!item.service.isEmpty());
+    QVERIFY(click(item, {u"Melatonin"_s, DurationPreset::label(15)}));
+    QTRY_COMPARE_WITH_TIMEOUT(toolTip(item), u"Kavenluft – Melatonin aktiv"_s, deadline);
+    const QStringList counting = menuRows(item);
+    QVERIFY2(!counting.contains(u"Melatonin >"_s), qPrintable(counting.join(u" | "_s)));
+    const qsizetype endsAt = counting.indexOf(
+        QRegularExpression(u"^Melatonin – Ruhezustand um \\d\\d:\\d\\d \\[disabled\\]$"_s));
+    QVERIFY2(endsAt > 0, qPrintable(counting.join(u" | "_s)));
+    QCOMPARE(counting.mid(endsAt + 1, 2), QStringList({u"15 Min. später"_s, u"Melatonin abbrechen"_s}));
+
+    QVERIFY(click(item, {u"Melatonin abbrechen"_s}));
+    QTRY_COMPARE_WITH_TIMEOUT(toolTip(item), u"Kavenluft – inaktiv"_s, deadline);
+    QVERIFY(menuRows(item).contains(u"Melatonin >"_s));
+    QVERIFY(systemServices->run([this] { return logind->suspendCalls(); }).isEmpty());
+}
+
 void EndToEndTest::quitFromTheTrayWhileIdle()
 {
     const TrayItem item = trayItem();
@@ -888,20 +937,13 @@ void EndToEndTest::quitFromTheTrayWhileIdle()
 void EndToEndTest::quitWhileACommandRunsAsksFirst()
 {
     QVERIFY(quitApp());
-    CaffeinateOptions options;
-    options.commandEnabled = true;
-    options.command = u"sleep 600"_s;
-    storeOptions(options);
+    storeOptions(commandRun());
     QVERIFY(startApp());
     const TrayItem item = trayItem();
     QVERIFY(!item.service.isEmpty());
     QVERIFY(click(item, {u"Starten"_s}));
-    QList<qint32> command;
-    QTRY_VERIFY_WITH_TIMEOUT(!(command = ProcessLookup::descendants(qint32(app->processId()))).isEmpty()
-            && std::any_of(command.cbegin(), command.cend(),
-                [](qint32 pid) { return ProcessLookup::processName(pid) == u"sleep"_s; }),
-        deadline);
-    QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && heldLocks() == runLocks, deadline);
+    const QList<qint32> command = runProcesses(true);
+    QVERIFY(!command.isEmpty());
 
     QVERIFY(click(item, {u"Beenden"_s}));
     xcb_window_t question = shownQuestion();
@@ -927,19 +969,38 @@ void EndToEndTest::quitWhileACommandRunsAsksFirst()
     QTRY_VERIFY_WITH_TIMEOUT(heldLocks().isEmpty(), deadline);
 }
 
-void EndToEndTest::sigtermDuringARunEndsAppAndTool()
+void EndToEndTest::signalDuringARunEndsAppAndTool_data()
 {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("runsCommand");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+    // Nobody could answer the quit question: a signal quits without it.
+    QTest::newRow("SIGTERM while a command runs") << int(SIGTERM) << true;
+}
+
+void EndToEndTest::signalDuringARunEndsAppAndTool()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, runsCommand);
+    if (runsCommand) {
+        QVERIFY(quitApp());
+        storeOptions(commandRun());
+        QVERIFY(startApp());
+    }
     const TrayItem item = trayItem();
     QVERIFY(!item.service.isEmpty());
     QVERIFY(click(item, {u"Starten"_s}));
-    QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && heldLocks() == runLocks, deadline);
-    const qint32 tool = runningTools().first();
+    const QList<qint32> run = runProcesses(runsCommand);
+    QVERIFY(!run.isEmpty());
 
-    ::kill(app->processId(), SIGTERM);
+    ::kill(pid_t(app->processId()), signal);
     QVERIFY(waitForEnd(*app, deadline));
     QCOMPARE(app->exitStatus(), QProcess::NormalExit);
     QCOMPARE(app->exitCode(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(tool), deadline);
+    for (const qint32 pid : std::as_const(run))
+        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(pid), deadline);
     QTRY_VERIFY_WITH_TIMEOUT(heldLocks().isEmpty(), deadline);
 }
 

@@ -144,6 +144,8 @@ private slots:
     void findsNoDescendantsOfUnknownProcesses();
 
     void namesProcesses();
+    void tellsWhetherAProcessLives_data();
+    void tellsWhetherAProcessLives();
     void prefersTheApplicationName();
 
     void quotesForDisplay_data();
@@ -219,6 +221,41 @@ void SystemTest::findsNoDescendantsOfUnknownProcesses()
     QFETCH(qint32, pid);
     QCOMPARE(ProcessLookup::descendants(pid), QList<qint32> {});
     QCOMPARE(ProcessLookup::name(pid), std::nullopt);
+}
+
+void SystemTest::tellsWhetherAProcessLives_data()
+{
+    QTest::addColumn<bool>("zombie");
+    QTest::addColumn<bool>("lives");
+    QTest::newRow("running") << false << true;
+    // Ended but not yet reaped by its parent: the keep-awake tool counts it as ended too.
+    QTest::newRow("awaiting its parent") << true << false;
+}
+
+void SystemTest::tellsWhetherAProcessLives()
+{
+    QFETCH(bool, zombie);
+    QFETCH(bool, lives);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!zombie)
+            pause();
+        _exit(0);
+    }
+    // Waits for the end without reaping, so the child stays in the process table.
+    const auto hasEnded = [child] {
+        siginfo_t info {};
+        return waitid(P_PID, child, &info, WEXITED | WNOWAIT | WNOHANG) == 0 && info.si_pid == child;
+    };
+    if (zombie)
+        QTRY_VERIFY(hasEnded());
+    const bool seen = ProcessLookup::exists(child);
+    ::kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    QCOMPARE(seen, lives);
+    QVERIFY(!ProcessLookup::exists(endedProcess()));
+    QVERIFY(!ProcessLookup::exists(0));
+    QVERIFY(!ProcessLookup::exists(-1));
 }
 
 void SystemTest::namesProcesses()
