@@ -12,8 +12,7 @@ build: deps
 	@cmake --build $(BUILD) --parallel $(JOBS)
 
 run: build
-	@if [ -x $(BUILD)/bin/kavenluft ]; then exec $(BUILD)/bin/kavenluft; \
-	else echo "Kavenluft: everything is built, but there is no app to start yet."; fi
+	@exec $(BUILD)/bin/kavenluft
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure --parallel $(JOBS) --timeout 300
