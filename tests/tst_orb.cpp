@@ -41,6 +41,15 @@ struct Rig {
         return reset && QTest::qWaitFor([&] { return !reset->isActive(); });
     }
 
+    // Lets the liquid's time run until it rests.
+    bool settle()
+    {
+        return QTest::qWaitFor([&] {
+            media += 1.0 / 60;
+            return !orb.liquid()->isRunning();
+        });
+    }
+
     double velocitySum() const
     {
         const auto& velocity = const_cast<Orb&>(orb).liquid()->velocity();
@@ -468,8 +477,16 @@ void OrbTest::hover()
     QCOMPARE(rig.orb.liquid()->pointer().has_value(), hovered);
     if (hovered)
         QCOMPARE(*rig.orb.liquid()->pointer(), point.toPointF());
-    QVERIFY(rig.orb.liquid()->isRunning());
+    QVERIFY(rig.orb.liquid()->isRunning() || !hovered);
     QCOMPARE(changed.count(), hovered ? 1 : 0);
+
+    // The same point once more, as Qt Quick repeats it while the scene changes, lets the
+    // liquid come to rest.
+    QSignalSpy pointerChanges(&rig.orb, &Orb::pointerChanged);
+    QVERIFY(rig.settle());
+    rig.orb.hover(point);
+    QVERIFY(!rig.orb.liquid()->isRunning());
+    QVERIFY(pointerChanges.isEmpty());
 
     // Leaving again.
     rig.orb.hover(QVariant());
@@ -537,8 +554,7 @@ void OrbTest::windowMovesWakeTheLiquid()
     QWindow window;
     window.setGeometry(100, 100, 428, 706);
     rig.orb.setWindow(&window);
-    while (rig.orb.liquid()->isRunning())
-        QTest::qWait(5);
+    QVERIFY(rig.settle());
     window.setPosition(160, 120);
     QVERIFY(rig.orb.liquid()->isRunning());
 }

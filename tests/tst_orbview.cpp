@@ -121,6 +121,24 @@ struct View {
         return true;
     }
 
+    // The text of the tool tip on show, "" while none shows.
+    QString toolTip() const
+    {
+        QList<QQuickItem*> shown;
+        collect(window()->contentItem(), shown);
+        for (QQuickItem* each : shown) {
+            if (!each->inherits("QQuickPopupItem") || !each->isVisible())
+                continue;
+            QList<QQuickItem*> content;
+            collect(each, content);
+            for (QQuickItem* part : content) {
+                if (part->inherits("QQuickText"))
+                    return part->property("text").toString();
+            }
+        }
+        return {};
+    }
+
     QList<QQuickItem*> rows() const
     {
         QList<QQuickItem*> shown;
@@ -146,6 +164,8 @@ private slots:
     void faceShowsTheState();
     void rowsOfTheList();
     void changedSettingsOfferToApply();
+    void runButtonTipFollowsTheState_data();
+    void runButtonTipFollowsTheState();
     void closeButtonOnlyWhileHovered();
     void panelFadesInAndOut();
     void openPanelTakesClicksInsideTheLiquid();
@@ -280,6 +300,42 @@ void OrbViewTest::changedSettingsOfferToApply()
     view.perform(QStringLiteral("click:headerRunButton"));
     QTRY_VERIFY(view.f.controller().session() && view.f.controller().session()->pid != firstRun);
     QCOMPARE(button->property("text").toString(), QStringLiteral("Stoppen"));
+}
+
+void OrbViewTest::runButtonTipFollowsTheState_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("on the face") << QStringLiteral("faceRunButton") << false;
+    QTest::newRow("in the header") << QStringLiteral("headerRunButton") << true;
+}
+
+// The tip shown while the pointer rests on the run button changes with the run.
+void OrbViewTest::runButtonTipFollowsTheState()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, open);
+    View view;
+    QVERIFY(view.load());
+    if (open)
+        view.perform(QStringLiteral("key:Ctrl+,"));
+    QTRY_VERIFY(view.hasArrived(view.item(button)) && view.item(button)->isEnabled());
+    QQuickItem* target = view.item(button);
+    QTest::mouseMove(view.window(), target->mapToScene(QPointF(target->width() / 2, 20)).toPoint());
+    // Before the tip shows, and while it does.
+    view.f.controller().start();
+    QTRY_COMPARE(view.toolTip(), QStringLiteral("Stoppen (Strg+↩)"));
+    view.f.controller().stop();
+    QTRY_COMPARE(view.toolTip(), QStringLiteral("Starten (Strg+↩)"));
+    view.f.controller().start();
+    QTRY_COMPARE(view.toolTip(), QStringLiteral("Stoppen (Strg+↩)"));
+    if (open) {
+        view.f.controller().changeOptions(
+            [](CaffeinateOptions& options) { options.flags = {CaffeinateFlag::display}; });
+        QTRY_COMPARE(view.toolTip(), QStringLiteral("Geänderte Einstellungen übernehmen"));
+    }
+    view.f.controller().stop();
+    QTRY_COMPARE(view.toolTip(), QStringLiteral("Starten (Strg+↩)"));
 }
 
 void OrbViewTest::closeButtonOnlyWhileHovered()

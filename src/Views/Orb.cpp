@@ -297,6 +297,10 @@ void Orb::hover(const QVariant& point)
 {
     const std::optional<QPointF> pointer
         = point.canConvert<QPointF>() && !point.isNull() ? std::optional(point.toPointF()) : std::nullopt;
+    // Qt Quick repeats the pointer's position on every frame that changes the scene: the liquid
+    // waking for that would keep itself drawing for good.
+    if (pointer == m_liquid.pointer())
+        return;
     m_liquid.setPointer(pointer);
     m_liquid.wake();
     emit pointerChanged();

@@ -46,9 +46,13 @@ Item {
         opacity: faceOpacity.value
 
         // The buttons over the orb take no hover, so that the orb keeps following the pointer;
-        // their tool tips go by where it is.
+        // their tool tips go by where it is. One name, so that a tip is told only when it changes.
+        readonly property string toolTipOwner: !orb.isHovered ? ""
+            : pointerIsOver(closeButton) ? "close"
+            : pointerIsOver(faceRunButton) ? "run" : "orb"
+
         function pointerIsOver(button) {
-            return orb.isHovered && button.contains(button.mapFromItem(face, orb.pointer))
+            return button.contains(button.mapFromItem(face, orb.pointer))
         }
 
         MotionValue {
@@ -68,8 +72,7 @@ Item {
             onDrag: orb.liquid.wake()
             onHover: (point) => orb.hover(point)
             ToolTip.text: "Antippen öffnet die Einstellungen"
-            ToolTip.visible: orb.isHovered && !orb.isOpen && !face.pointerIsOver(closeButton)
-                && !face.pointerIsOver(faceRunButton)
+            ToolTip.visible: face.toolTipOwner === "orb"
             ToolTip.delay: 700
         }
 
@@ -122,7 +125,7 @@ Item {
             id: faceRunButton
             objectName: "faceRunButton"
             hoverEnabled: false
-            ToolTip.visible: face.pointerIsOver(faceRunButton)
+            showsToolTip: face.toolTipOwner === "run"
             x: 158
             y: 192
             width: 112
@@ -148,7 +151,7 @@ Item {
             // stays while the pointer is over it.
             hoverEnabled: false
             ToolTip.text: "Fenster schließen (Strg+W) – Kavenluft läuft in der Menüleiste weiter"
-            ToolTip.visible: face.pointerIsOver(closeButton)
+            ToolTip.visible: face.toolTipOwner === "close"
             ToolTip.delay: 700
             onClicked: orb.hideWindow()
 
