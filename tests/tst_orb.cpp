@@ -1,4 +1,4 @@
-#include "ControllerFixture.h"
+#include "OrbSetup.h"
 #include "Views/Orb.h"
 
 #include <QGuiApplication>
@@ -10,26 +10,16 @@
 
 namespace {
 
-enum class Setup { defaults, invalidProcess, running };
-
 // The real controller on the fake platform, and an orb on hand-driven clocks.
 struct Rig {
     ControllerFixture f;
     double media = 100;
     Orb orb {[this] { return media; }, [this] { return f.platform.clock; }};
 
-    explicit Rig(Setup setup = Setup::defaults)
+    explicit Rig(OrbSetup setup = OrbSetup::defaults)
     {
-        f.useTool("sleeper");
-        if (setup == Setup::invalidProcess) {
-            CaffeinateOptions options;
-            options.waitEnabled = true;
-            options.waitPIDText = QStringLiteral("abc");
-            f.platform.stored.insert(QStringLiteral("options"), options.toJson());
-        }
+        prepare(f, setup);
         orb.setController(&f.controller());
-        if (setup == Setup::running)
-            f.controller().start();
     }
 
     CaffeinateController& controller() { return f.controller(); }
@@ -84,8 +74,6 @@ constexpr double ring = LiquidModel::pointCount;
 
 } // namespace
 
-Q_DECLARE_METATYPE(Setup)
-
 class OrbTest : public QObject {
     Q_OBJECT
 
@@ -119,44 +107,47 @@ private slots:
 
 void OrbTest::navigation_data()
 {
-    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<OrbSetup>("setup");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<bool>("isOpen");
     QTest::addColumn<bool>("showsPanel");
     QTest::addColumn<QString>("panel");
 
-    const auto row = [](const char* name, Setup setup, QStringList steps, bool open, const char* panel) {
+    const auto row = [](const char* name, OrbSetup setup, QStringList steps, bool open, const char* panel) {
         QTest::newRow(name) << setup << steps << open << open << QString::fromLatin1(panel);
     };
-    row("closed at start", Setup::defaults, {}, false, "");
-    row("unfolding shows the list", Setup::defaults, {"open"}, true, "");
-    row("a second open changes nothing", Setup::defaults, {"open", "open"}, true, "");
-    row("a row opens its detail", Setup::defaults, {"open", "select:duration"}, true, "duration");
-    row("Esc in a detail returns to the list", Setup::defaults, {"open", "select:flags", "back"}, true, "");
-    row("Esc on the list folds", Setup::defaults, {"open", "back"}, false, "");
-    row("Esc when folded does nothing", Setup::defaults, {"back"}, false, "");
-    row("Fertig folds", Setup::defaults, {"open", "select:terminal", "back", "close"}, false, "");
-    row("folding keeps the detail while it fades", Setup::defaults, {"open", "select:screen", "close"}, false,
-        "screen");
-    row("after folding the list comes back", Setup::defaults, {"open", "select:screen", "close", "reset"},
+    row("closed at start", OrbSetup::defaults, {}, false, "");
+    row("unfolding shows the list", OrbSetup::defaults, {"open"}, true, "");
+    row("a second open changes nothing", OrbSetup::defaults, {"open", "open"}, true, "");
+    row("a row opens its detail", OrbSetup::defaults, {"open", "select:duration"}, true, "duration");
+    row("Esc in a detail returns to the list", OrbSetup::defaults, {"open", "select:flags", "back"}, true,
+        "");
+    row("Esc on the list folds", OrbSetup::defaults, {"open", "back"}, false, "");
+    row("Esc when folded does nothing", OrbSetup::defaults, {"back"}, false, "");
+    row("Fertig folds", OrbSetup::defaults, {"open", "select:terminal", "back", "close"}, false, "");
+    row("folding keeps the detail while it fades", OrbSetup::defaults, {"open", "select:screen", "close"},
+        false, "screen");
+    row("after folding the list comes back", OrbSetup::defaults, {"open", "select:screen", "close", "reset"},
         false, "");
-    row("unfolding again at once keeps the detail", Setup::defaults,
+    row("unfolding again at once keeps the detail", OrbSetup::defaults,
         {"open", "select:screen", "close", "open", "reset"}, true, "screen");
-    row("Ctrl+, unfolds and folds", Setup::defaults, {"settings", "select:lid", "settings", "reset"}, false,
-        "");
-    row("an unknown panel is the list", Setup::defaults, {"open", "select:duration", "select:nonsense"}, true,
-        "");
-    row("a failed start unfolds to the process panel", Setup::invalidProcess, {"toggleRun"}, true, "process");
-    row("a failed start leaves another detail", Setup::invalidProcess,
+    row("Ctrl+, unfolds and folds", OrbSetup::defaults, {"settings", "select:lid", "settings", "reset"},
+        false, "");
+    row("an unknown panel is the list", OrbSetup::defaults, {"open", "select:duration", "select:nonsense"},
+        true, "");
+    row("a failed start unfolds to the process panel", OrbSetup::invalidProcess, {"toggleRun"}, true,
+        "process");
+    row("a failed start leaves another detail", OrbSetup::invalidProcess,
         {"open", "select:duration", "toggleRun"}, true, "process");
-    row("a failed start from the header", Setup::invalidProcess, {"open", "headerAction"}, true, "process");
-    row("a valid start stays folded", Setup::defaults, {"toggleRun"}, false, "");
-    row("stopping from the header keeps the list", Setup::running, {"open", "headerAction"}, true, "");
+    row("a failed start from the header", OrbSetup::invalidProcess, {"open", "headerAction"}, true,
+        "process");
+    row("a valid start stays folded", OrbSetup::defaults, {"toggleRun"}, false, "");
+    row("stopping from the header keeps the list", OrbSetup::running, {"open", "headerAction"}, true, "");
 }
 
 void OrbTest::navigation()
 {
-    QFETCH(Setup, setup);
+    QFETCH(OrbSetup, setup);
     QFETCH(QStringList, steps);
     QFETCH(bool, isOpen);
     QFETCH(bool, showsPanel);
@@ -179,7 +170,7 @@ void OrbTest::navigation()
 // The controller refuses the start itself, with its message and the alert; the orb only shows where.
 void OrbTest::failedStartShowsTheProcessPanel()
 {
-    Rig rig(Setup::invalidProcess);
+    Rig rig(OrbSetup::invalidProcess);
     const int beeps = rig.f.platform.beeps;
     rig.orb.toggleRun();
     QVERIFY(!rig.controller().session());
@@ -204,7 +195,7 @@ void OrbTest::changedSettingsApply_data()
 void OrbTest::changedSettingsApply()
 {
     QFETCH(QString, by);
-    Rig rig(Setup::running);
+    Rig rig(OrbSetup::running);
     QVERIFY(rig.controller().session());
     const qint32 firstRun = rig.controller().session()->pid;
     rig.orb.open();

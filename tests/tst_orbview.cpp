@@ -1,6 +1,6 @@
-#include "ControllerFixture.h"
 #include "FakeSettingsPortal.h"
 #include "MainWindow.h"
+#include "OrbSetup.h"
 #include "PrivateBus.h"
 #include "ServiceThread.h"
 #include "Views/Orb.h"
@@ -18,8 +18,6 @@ Q_IMPORT_QML_PLUGIN(KavenluftPlugin)
 
 namespace {
 
-enum class Setup { defaults, invalidProcess, running };
-
 // The orb's root view in the app's orb window, on a real controller and the fake platform.
 struct View {
     ControllerFixture f;
@@ -27,18 +25,7 @@ struct View {
     QQuickItem* root = nullptr;
     Orb* orb = nullptr;
 
-    explicit View(Setup setup = Setup::defaults)
-    {
-        f.useTool("sleeper");
-        if (setup == Setup::invalidProcess) {
-            CaffeinateOptions options;
-            options.waitEnabled = true;
-            options.waitPIDText = QStringLiteral("abc");
-            f.platform.stored.insert(QStringLiteral("options"), options.toJson());
-        }
-        if (setup == Setup::running)
-            f.controller().start();
-    }
+    explicit View(OrbSetup setup = OrbSetup::defaults) { prepare(f, setup); }
 
     bool load()
     {
@@ -152,8 +139,6 @@ struct View {
 
 } // namespace
 
-Q_DECLARE_METATYPE(Setup)
-
 class OrbViewTest : public QObject {
     Q_OBJECT
 
@@ -190,45 +175,46 @@ void OrbViewTest::initTestCase()
 
 void OrbViewTest::shortcutsAndClicks_data()
 {
-    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<OrbSetup>("setup");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<bool>("isOpen");
     QTest::addColumn<QString>("panel");
     QTest::addColumn<bool>("running");
     QTest::addColumn<int>("screenSaverStarts");
 
-    const auto row = [](const char* name, Setup setup, QStringList steps, bool open, const char* panel,
+    const auto row = [](const char* name, OrbSetup setup, QStringList steps, bool open, const char* panel,
                          bool running = false, int screenSaver = 0) {
         QTest::newRow(name) << setup << steps << open << QString::fromLatin1(panel) << running << screenSaver;
     };
-    row("a tap on the orb unfolds", Setup::defaults, {"tap:214,166"}, true, "");
-    row("a tap just inside the orb's edge unfolds", Setup::defaults, {"tap:214,300"}, true, "");
-    row("a tap beside the orb does nothing", Setup::defaults, {"tap:214,320"}, false, "");
-    row("Ctrl+, unfolds", Setup::defaults, {"key:Ctrl+,"}, true, "");
-    row("Ctrl+, again folds", Setup::defaults, {"key:Ctrl+,", "key:Ctrl+,"}, false, "");
-    row("Esc on the list folds", Setup::defaults, {"key:Ctrl+,", "key:Esc"}, false, "");
-    row("a row opens its detail", Setup::defaults, {"key:Ctrl+,", "click:row-flags"}, true, "flags");
-    row("Esc in a detail returns to the list", Setup::defaults,
+    row("a tap on the orb unfolds", OrbSetup::defaults, {"tap:214,166"}, true, "");
+    row("a tap just inside the orb's edge unfolds", OrbSetup::defaults, {"tap:214,300"}, true, "");
+    row("a tap beside the orb does nothing", OrbSetup::defaults, {"tap:214,320"}, false, "");
+    row("Ctrl+, unfolds", OrbSetup::defaults, {"key:Ctrl+,"}, true, "");
+    row("Ctrl+, again folds", OrbSetup::defaults, {"key:Ctrl+,", "key:Ctrl+,"}, false, "");
+    row("Esc on the list folds", OrbSetup::defaults, {"key:Ctrl+,", "key:Esc"}, false, "");
+    row("a row opens its detail", OrbSetup::defaults, {"key:Ctrl+,", "click:row-flags"}, true, "flags");
+    row("Esc in a detail returns to the list", OrbSetup::defaults,
         {"key:Ctrl+,", "click:row-duration", "key:Esc"}, true, "");
-    row("Fertig folds", Setup::defaults, {"key:Ctrl+,", "click:doneButton"}, false, "");
-    row("the detail's back button returns to the list", Setup::defaults,
+    row("Fertig folds", OrbSetup::defaults, {"key:Ctrl+,", "click:doneButton"}, false, "");
+    row("the detail's back button returns to the list", OrbSetup::defaults,
         {"key:Ctrl+,", "click:row-terminal", "click:backButton"}, true, "");
-    row("Ctrl+Return starts", Setup::defaults, {"key:Ctrl+Return"}, false, "", true);
-    row("Ctrl+Enter on the keypad starts", Setup::defaults, {"key:Ctrl+Enter"}, false, "", true);
-    row("Ctrl+Return stops", Setup::running, {"key:Ctrl+Return"}, false, "", false);
-    row("the face's button starts", Setup::defaults, {"click:faceRunButton"}, false, "", true);
-    row("the header's button stops", Setup::running, {"key:Ctrl+,", "click:headerRunButton"}, true, "",
+    row("Ctrl+Return starts", OrbSetup::defaults, {"key:Ctrl+Return"}, false, "", true);
+    row("Ctrl+Enter on the keypad starts", OrbSetup::defaults, {"key:Ctrl+Enter"}, false, "", true);
+    row("Ctrl+Return stops", OrbSetup::running, {"key:Ctrl+Return"}, false, "", false);
+    row("the face's button starts", OrbSetup::defaults, {"click:faceRunButton"}, false, "", true);
+    row("the header's button stops", OrbSetup::running, {"key:Ctrl+,", "click:headerRunButton"}, true, "",
         false);
-    row("a failed start unfolds to the process panel", Setup::invalidProcess, {"key:Ctrl+Return"}, true,
+    row("a failed start unfolds to the process panel", OrbSetup::invalidProcess, {"key:Ctrl+Return"}, true,
         "process");
-    row("Shift+Ctrl+S starts the screen saver", Setup::defaults, {"key:Shift+Ctrl+S"}, false, "", false, 1);
-    row("the screen's row starts the screen saver", Setup::defaults,
+    row("Shift+Ctrl+S starts the screen saver", OrbSetup::defaults, {"key:Shift+Ctrl+S"}, false, "", false,
+        1);
+    row("the screen's row starts the screen saver", OrbSetup::defaults,
         {"key:Ctrl+,", "click:screenSaverButton"}, true, "", false, 1);
 }
 
 void OrbViewTest::shortcutsAndClicks()
 {
-    QFETCH(Setup, setup);
+    QFETCH(OrbSetup, setup);
     QFETCH(QStringList, steps);
     QFETCH(bool, isOpen);
     QFETCH(QString, panel);
@@ -284,7 +270,7 @@ void OrbViewTest::rowsOfTheList()
 
 void OrbViewTest::changedSettingsOfferToApply()
 {
-    View view(Setup::running);
+    View view(OrbSetup::running);
     QVERIFY(view.load());
     const qint32 firstRun = view.f.controller().session()->pid;
     view.perform(QStringLiteral("key:Ctrl+,"));
