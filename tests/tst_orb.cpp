@@ -489,6 +489,16 @@ void OrbTest::hover()
     rig.orb.open();
     QVERIFY(!rig.orb.isHovered());
     QVERIFY(!rig.orb.liquid()->pointer());
+
+    // So does hiding the window.
+    rig.orb.close();
+    QWindow window;
+    rig.orb.setWindow(&window);
+    window.show();
+    rig.orb.hover(point);
+    window.hide();
+    QVERIFY(!rig.orb.isHovered());
+    QVERIFY(!rig.orb.liquid()->pointer());
 }
 
 void OrbTest::otherWindowTakesTheFocus_data()

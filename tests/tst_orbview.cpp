@@ -68,30 +68,43 @@ struct View {
         return hidden;
     }
 
-    void click(const QString& name)
+    // In the middle of the item, or at `at` within it.
+    void click(const QString& name, std::optional<QPointF> at = std::nullopt)
     {
         QQuickItem* target = item(name);
         QVERIFY2(target, qPrintable(name));
         QVERIFY2(target->isVisible() && target->isEnabled(), qPrintable(name));
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+        const QPointF point
+            = target->mapToScene(at.value_or(QPointF(target->width() / 2, target->height() / 2)));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, point.toPoint());
     }
 
-    // "key:Ctrl+," presses keys on the window, "click:name" clicks the item of that name once
-    // it takes clicks and stands still, "tap:x,y" clicks that point of the window.
+    static QPoint point(const QString& text)
+    {
+        const QStringList at = text.split(u',');
+        return {at.value(0).toInt(), at.value(1).toInt()};
+    }
+
+    // "key:Ctrl+," presses keys on the window; "click:name" clicks the item of that name once
+    // it takes clicks and stands still, "click:name@x,y" that point of it; "tap:x,y" clicks
+    // that point of the window, "hover:x,y" moves the pointer there.
     void perform(const QString& step)
     {
         if (step.startsWith(u"tap:")) {
-            const QStringList at = step.mid(4).split(u',');
-            QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(at.value(0).toInt(), at.value(1).toInt()));
+            QTest::mouseClick(window(), Qt::LeftButton, {}, point(step.mid(4)));
+        } else if (step.startsWith(u"hover:")) {
+            // Qt drops a move to where the pointer already is, as the last test may have left it.
+            QTest::mouseMove(window(), point(step.mid(6)) + QPoint(1, 1));
+            QTest::mouseMove(window(), point(step.mid(6)));
         } else if (step.startsWith(u"key:")) {
             QTest::keySequence(window(), QKeySequence(step.mid(4)));
         } else if (step.startsWith(u"click:")) {
-            const QString name = step.mid(6);
+            const QStringList parts = step.mid(6).split(u'@');
+            const QString name = parts.first();
             QTRY_VERIFY2(item(name) && item(name)->isEnabled() && item(name)->isVisible(), qPrintable(name));
             // Rows slide in over the button beneath them: click once they are in place.
             QTRY_VERIFY2(hasArrived(item(name)), qPrintable(name));
-            click(name);
+            click(name, parts.size() > 1 ? std::optional(QPointF(point(parts.last()))) : std::nullopt);
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
         }
@@ -181,10 +194,12 @@ void OrbViewTest::shortcutsAndClicks_data()
     QTest::addColumn<QString>("panel");
     QTest::addColumn<bool>("running");
     QTest::addColumn<int>("screenSaverStarts");
+    QTest::addColumn<bool>("shown");
 
     const auto row = [](const char* name, OrbSetup setup, QStringList steps, bool open, const char* panel,
-                         bool running = false, int screenSaver = 0) {
-        QTest::newRow(name) << setup << steps << open << QString::fromLatin1(panel) << running << screenSaver;
+                         bool running = false, int screenSaver = 0, bool shown = true) {
+        QTest::newRow(name) << setup << steps << open << QString::fromLatin1(panel) << running << screenSaver
+                            << shown;
     };
     row("a tap on the orb unfolds", OrbSetup::defaults, {"tap:214,166"}, true, "");
     row("a tap just inside the orb's edge unfolds", OrbSetup::defaults, {"tap:214,300"}, true, "");
@@ -210,6 +225,14 @@ void OrbViewTest::shortcutsAndClicks_data()
         1);
     row("the screen's row starts the screen saver", OrbSetup::defaults,
         {"key:Ctrl+,", "click:screenSaverButton"}, true, "", false, 1);
+    row("only the round screen saver button's circle takes clicks", OrbSetup::defaults,
+        {"key:Ctrl+,", "click:screenSaverButton@3,3"}, true, "", false, 0);
+    row("the close button hides the window", OrbSetup::defaults, {"hover:297,97", "click:closeButton"}, false,
+        "", false, 0, false);
+    row("beside the close button's circle the orb takes the tap", OrbSetup::defaults,
+        {"hover:297,97", "click:closeButton@2,2"}, true, "");
+    row("Ctrl+W hides the window and keeps the detail", OrbSetup::defaults,
+        {"key:Ctrl+,", "click:row-flags", "key:Ctrl+W"}, true, "flags", false, 0, false);
 }
 
 void OrbViewTest::shortcutsAndClicks()
@@ -220,6 +243,7 @@ void OrbViewTest::shortcutsAndClicks()
     QFETCH(QString, panel);
     QFETCH(bool, running);
     QFETCH(int, screenSaverStarts);
+    QFETCH(bool, shown);
 
     View view(setup);
     QVERIFY(view.load());
@@ -231,8 +255,10 @@ void OrbViewTest::shortcutsAndClicks()
     QCOMPARE(view.orb->isOpen(), isOpen);
     QCOMPARE(view.orb->panelValue(), panel);
     QTRY_COMPARE(view.f.controller().session().has_value(), running);
-    // The controller starts the screen saver after a short delay.
+    // The controller notes the start at once and starts the screen saver a moment later.
+    QCOMPARE(view.f.log().count(QStringLiteral("Bildschirmschoner gestartet.")), screenSaverStarts);
     QTRY_COMPARE(view.f.platform.screenSaverStarts, screenSaverStarts);
+    QCOMPARE(view.window()->isVisible(), shown);
 }
 
 void OrbViewTest::faceShowsTheState()
@@ -347,8 +373,10 @@ void OrbViewTest::closeButtonOnlyWhileHovered()
     QTRY_VERIFY(!view.window()->isVisible());
     QVERIFY(!view.orb->isOpen());
 
-    view.orb->hover(QVariant());
+    // Shown again, it waits for the pointer.
+    view.orbWindow->present();
     QTRY_COMPARE(close->opacity(), 0.0);
+    QVERIFY(!close->isEnabled());
 }
 
 void OrbViewTest::panelFadesInAndOut()

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Kavenluft
 
 // The root view of the orb window: the liquid, the closed orb's face over it, the panel that
@@ -136,38 +135,23 @@ Item {
         }
 
         // Centred on the circle of radius 108, 40° above the horizontal on the right.
-        T.Button {
+        OrbCloseButton {
             id: closeButton
             objectName: "closeButton"
             x: 214 + 108 * Math.cos(40 * Math.PI / 180) - 12
             y: 166 - 108 * Math.sin(40 * Math.PI / 180) - 12
-            width: 24
-            height: 24
-            focusPolicy: Qt.NoFocus
             opacity: closeOpacity.value
             enabled: orb.isHovered
-            Accessible.name: "Fenster schließen"
             // Taking no hover itself, it leaves the orb beneath following the pointer, so it
             // stays while the pointer is over it.
             hoverEnabled: false
-            ToolTip.text: "Fenster schließen (Strg+W) – Kavenluft läuft in der Menüleiste weiter"
-            ToolTip.visible: face.toolTipOwner === "close"
-            ToolTip.delay: 700
+            showsToolTip: face.toolTipOwner === "close"
             onClicked: orb.hideWindow()
 
             MotionValue {
                 id: closeOpacity
                 target: orb.isHovered ? 1 : 0
                 motion: orb.hoverMotion
-            }
-            contentItem: Symbol {
-                name: "xmark"
-                size: 9
-                color: Theme.inkSecondary
-            }
-            background: Rectangle {
-                radius: 12
-                color: Theme.white(0.08)
             }
         }
     }
