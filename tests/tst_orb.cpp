@@ -351,21 +351,26 @@ void OrbTest::liquidHeight()
 
 void OrbTest::splashes_data()
 {
+    QTest::addColumn<OrbSetup>("setup");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<double>("bottomImpulse");
 
-    QTest::newRow("into a detail") << QStringList {"select:duration"} << -90.0;
-    QTest::newRow("back to the list") << QStringList {"select:duration", "back"} << 70.0;
-    QTest::newRow("folding") << QStringList {"close"} << -120.0;
+    QTest::newRow("into a detail") << OrbSetup::defaults << QStringList {"select:duration"} << -90.0;
+    QTest::newRow("back to the list")
+        << OrbSetup::defaults << QStringList {"select:duration", "back"} << 70.0;
+    QTest::newRow("folding") << OrbSetup::defaults << QStringList {"close"} << -120.0;
+    QTest::newRow("a failed start shows the process panel")
+        << OrbSetup::invalidProcess << QStringList {"toggleRun"} << -90.0;
 }
 
 // The bottom point of the ring takes the whole splash of the last step.
 void OrbTest::splashes()
 {
+    QFETCH(OrbSetup, setup);
     QFETCH(QStringList, steps);
     QFETCH(double, bottomImpulse);
 
-    Rig rig;
+    Rig rig(setup);
     rig.orb.open();
     for (const QString& step : steps) {
         const double before = rig.orb.liquid()->velocity()[ring / 2];

@@ -17,6 +17,9 @@ Item {
     width: 428
     height: 706
     palette.highlight: Theme.awake
+    // Tool tips as the dark window draws everything else.
+    palette.toolTipBase: Theme.liquid
+    palette.toolTipText: Theme.ink
 
     Orb {
         id: orb
