@@ -103,6 +103,7 @@ private slots:
     void windowMovesWakeTheLiquid();
     void timelineRunsWhileVisible();
     void intensity();
+    void liquidTakesTheNightWithTheSleepTimersPanel();
 };
 
 void OrbTest::navigation_data()
@@ -607,6 +608,22 @@ void OrbTest::intensity()
     QCOMPARE(rig.orb.intensity(), 1.0);
     QCOMPARE(rig.orb.labelColor(), Theme::night.color());
     rig.controller().cancelMelatonin();
+}
+
+// The liquid turns to the sleep timer's colour while its panel is open and the timer is set.
+void OrbTest::liquidTakesTheNightWithTheSleepTimersPanel()
+{
+    Rig rig;
+    rig.controller().setSleepsAfterCaffeinate(true);
+    rig.orb.open();
+    QCOMPARE(rig.orb.summary()->tint(), Theme::awake.color());
+    rig.orb.select(QStringLiteral("melatonin"));
+    QCOMPARE(rig.orb.summary()->tint(), Theme::night.color());
+    rig.orb.select(QStringLiteral("duration"));
+    QCOMPARE(rig.orb.summary()->tint(), Theme::awake.color());
+    rig.orb.select(QStringLiteral("melatonin"));
+    rig.orb.back();
+    QCOMPARE(rig.orb.summary()->tint(), Theme::awake.color());
 }
 
 QTEST_MAIN(OrbTest)
