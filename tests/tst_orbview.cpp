@@ -333,7 +333,8 @@ void OrbViewTest::runButtonTipFollowsTheState()
         view.perform(QStringLiteral("key:Ctrl+,"));
     QTRY_VERIFY(view.hasArrived(view.item(button)) && view.item(button)->isEnabled());
     QQuickItem* target = view.item(button);
-    QTest::mouseMove(view.window(), target->mapToScene(QPointF(target->width() / 2, 20)).toPoint());
+    const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    view.perform(QStringLiteral("hover:%1,%2").arg(centre.x()).arg(centre.y()));
     // Before the tip shows, and while it does.
     view.f.controller().start();
     QTRY_COMPARE(view.toolTip(), QStringLiteral("Stoppen (Strg+↩)"));
