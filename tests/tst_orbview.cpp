@@ -165,6 +165,7 @@ private slots:
     void runButtonTipFollowsTheState_data();
     void runButtonTipFollowsTheState();
     void closeButtonOnlyWhileHovered();
+    void liquidComesToRestUnderAStillPointer();
     void panelFadesInAndOut();
     void openPanelTakesClicksInsideTheLiquid();
     void desktopAsksForLessMotion();
@@ -377,6 +378,19 @@ void OrbViewTest::closeButtonOnlyWhileHovered()
     // A hidden window has no pointer over it.
     QVERIFY(!view.orb->isHovered());
     QTRY_COMPARE(close->opacity(), 0.0);
+}
+
+// Qt Quick repeats the pointer's position on every frame that changes the scene; the liquid,
+// drawn anew on each of its frames, must not take that for a move.
+void OrbViewTest::liquidComesToRestUnderAStillPointer()
+{
+    View view;
+    QVERIFY(view.load());
+    view.perform(QStringLiteral("hover:214,166"));
+    QTRY_VERIFY(view.orb->isHovered());
+    QVERIFY(view.orb->liquid()->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!view.orb->liquid()->isRunning(), 10000);
+    QVERIFY(view.orb->isHovered());
 }
 
 void OrbViewTest::panelFadesInAndOut()
