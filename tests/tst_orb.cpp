@@ -1,4 +1,4 @@
-#include "ControllerFixture.h"
+#include "OrbSetup.h"
 #include "Views/Orb.h"
 
 #include <QGuiApplication>
@@ -10,26 +10,16 @@
 
 namespace {
 
-enum class Setup { defaults, invalidProcess, running };
-
 // The real controller on the fake platform, and an orb on hand-driven clocks.
 struct Rig {
     ControllerFixture f;
     double media = 100;
     Orb orb {[this] { return media; }, [this] { return f.platform.clock; }};
 
-    explicit Rig(Setup setup = Setup::defaults)
+    explicit Rig(OrbSetup setup = OrbSetup::defaults)
     {
-        f.useTool("sleeper");
-        if (setup == Setup::invalidProcess) {
-            CaffeinateOptions options;
-            options.waitEnabled = true;
-            options.waitPIDText = QStringLiteral("abc");
-            f.platform.stored.insert(QStringLiteral("options"), options.toJson());
-        }
+        prepare(f, setup);
         orb.setController(&f.controller());
-        if (setup == Setup::running)
-            f.controller().start();
     }
 
     CaffeinateController& controller() { return f.controller(); }
@@ -39,6 +29,15 @@ struct Rig {
     {
         auto* reset = orb.findChild<QTimer*>(QStringLiteral("panelReset"));
         return reset && QTest::qWaitFor([&] { return !reset->isActive(); });
+    }
+
+    // Lets the liquid's time run until it rests.
+    bool settle()
+    {
+        return QTest::qWaitFor([&] {
+            media += 1.0 / 60;
+            return !orb.liquid()->isRunning();
+        });
     }
 
     double velocitySum() const
@@ -75,8 +74,6 @@ constexpr double ring = LiquidModel::pointCount;
 
 } // namespace
 
-Q_DECLARE_METATYPE(Setup)
-
 class OrbTest : public QObject {
     Q_OBJECT
 
@@ -106,48 +103,52 @@ private slots:
     void windowMovesWakeTheLiquid();
     void timelineRunsWhileVisible();
     void intensity();
+    void liquidTakesTheNightWithTheSleepTimersPanel();
 };
 
 void OrbTest::navigation_data()
 {
-    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<OrbSetup>("setup");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<bool>("isOpen");
     QTest::addColumn<bool>("showsPanel");
     QTest::addColumn<QString>("panel");
 
-    const auto row = [](const char* name, Setup setup, QStringList steps, bool open, const char* panel) {
+    const auto row = [](const char* name, OrbSetup setup, QStringList steps, bool open, const char* panel) {
         QTest::newRow(name) << setup << steps << open << open << QString::fromLatin1(panel);
     };
-    row("closed at start", Setup::defaults, {}, false, "");
-    row("unfolding shows the list", Setup::defaults, {"open"}, true, "");
-    row("a second open changes nothing", Setup::defaults, {"open", "open"}, true, "");
-    row("a row opens its detail", Setup::defaults, {"open", "select:duration"}, true, "duration");
-    row("Esc in a detail returns to the list", Setup::defaults, {"open", "select:flags", "back"}, true, "");
-    row("Esc on the list folds", Setup::defaults, {"open", "back"}, false, "");
-    row("Esc when folded does nothing", Setup::defaults, {"back"}, false, "");
-    row("Fertig folds", Setup::defaults, {"open", "select:terminal", "back", "close"}, false, "");
-    row("folding keeps the detail while it fades", Setup::defaults, {"open", "select:screen", "close"}, false,
-        "screen");
-    row("after folding the list comes back", Setup::defaults, {"open", "select:screen", "close", "reset"},
+    row("closed at start", OrbSetup::defaults, {}, false, "");
+    row("unfolding shows the list", OrbSetup::defaults, {"open"}, true, "");
+    row("a second open changes nothing", OrbSetup::defaults, {"open", "open"}, true, "");
+    row("a row opens its detail", OrbSetup::defaults, {"open", "select:duration"}, true, "duration");
+    row("Esc in a detail returns to the list", OrbSetup::defaults, {"open", "select:flags", "back"}, true,
+        "");
+    row("Esc on the list folds", OrbSetup::defaults, {"open", "back"}, false, "");
+    row("Esc when folded does nothing", OrbSetup::defaults, {"back"}, false, "");
+    row("Fertig folds", OrbSetup::defaults, {"open", "select:terminal", "back", "close"}, false, "");
+    row("folding keeps the detail while it fades", OrbSetup::defaults, {"open", "select:screen", "close"},
+        false, "screen");
+    row("after folding the list comes back", OrbSetup::defaults, {"open", "select:screen", "close", "reset"},
         false, "");
-    row("unfolding again at once keeps the detail", Setup::defaults,
+    row("unfolding again at once keeps the detail", OrbSetup::defaults,
         {"open", "select:screen", "close", "open", "reset"}, true, "screen");
-    row("Ctrl+, unfolds and folds", Setup::defaults, {"settings", "select:lid", "settings", "reset"}, false,
-        "");
-    row("an unknown panel is the list", Setup::defaults, {"open", "select:duration", "select:nonsense"}, true,
-        "");
-    row("a failed start unfolds to the process panel", Setup::invalidProcess, {"toggleRun"}, true, "process");
-    row("a failed start leaves another detail", Setup::invalidProcess,
+    row("Ctrl+, unfolds and folds", OrbSetup::defaults, {"settings", "select:lid", "settings", "reset"},
+        false, "");
+    row("an unknown panel is the list", OrbSetup::defaults, {"open", "select:duration", "select:nonsense"},
+        true, "");
+    row("a failed start unfolds to the process panel", OrbSetup::invalidProcess, {"toggleRun"}, true,
+        "process");
+    row("a failed start leaves another detail", OrbSetup::invalidProcess,
         {"open", "select:duration", "toggleRun"}, true, "process");
-    row("a failed start from the header", Setup::invalidProcess, {"open", "headerAction"}, true, "process");
-    row("a valid start stays folded", Setup::defaults, {"toggleRun"}, false, "");
-    row("stopping from the header keeps the list", Setup::running, {"open", "headerAction"}, true, "");
+    row("a failed start from the header", OrbSetup::invalidProcess, {"open", "headerAction"}, true,
+        "process");
+    row("a valid start stays folded", OrbSetup::defaults, {"toggleRun"}, false, "");
+    row("stopping from the header keeps the list", OrbSetup::running, {"open", "headerAction"}, true, "");
 }
 
 void OrbTest::navigation()
 {
-    QFETCH(Setup, setup);
+    QFETCH(OrbSetup, setup);
     QFETCH(QStringList, steps);
     QFETCH(bool, isOpen);
     QFETCH(bool, showsPanel);
@@ -170,7 +171,7 @@ void OrbTest::navigation()
 // The controller refuses the start itself, with its message and the alert; the orb only shows where.
 void OrbTest::failedStartShowsTheProcessPanel()
 {
-    Rig rig(Setup::invalidProcess);
+    Rig rig(OrbSetup::invalidProcess);
     const int beeps = rig.f.platform.beeps;
     rig.orb.toggleRun();
     QVERIFY(!rig.controller().session());
@@ -195,7 +196,7 @@ void OrbTest::changedSettingsApply_data()
 void OrbTest::changedSettingsApply()
 {
     QFETCH(QString, by);
-    Rig rig(Setup::running);
+    Rig rig(OrbSetup::running);
     QVERIFY(rig.controller().session());
     const qint32 firstRun = rig.controller().session()->pid;
     rig.orb.open();
@@ -351,21 +352,26 @@ void OrbTest::liquidHeight()
 
 void OrbTest::splashes_data()
 {
+    QTest::addColumn<OrbSetup>("setup");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<double>("bottomImpulse");
 
-    QTest::newRow("into a detail") << QStringList {"select:duration"} << -90.0;
-    QTest::newRow("back to the list") << QStringList {"select:duration", "back"} << 70.0;
-    QTest::newRow("folding") << QStringList {"close"} << -120.0;
+    QTest::newRow("into a detail") << OrbSetup::defaults << QStringList {"select:duration"} << -90.0;
+    QTest::newRow("back to the list")
+        << OrbSetup::defaults << QStringList {"select:duration", "back"} << 70.0;
+    QTest::newRow("folding") << OrbSetup::defaults << QStringList {"close"} << -120.0;
+    QTest::newRow("a failed start shows the process panel")
+        << OrbSetup::invalidProcess << QStringList {"toggleRun"} << -90.0;
 }
 
 // The bottom point of the ring takes the whole splash of the last step.
 void OrbTest::splashes()
 {
+    QFETCH(OrbSetup, setup);
     QFETCH(QStringList, steps);
     QFETCH(double, bottomImpulse);
 
-    Rig rig;
+    Rig rig(setup);
     rig.orb.open();
     for (const QString& step : steps) {
         const double before = rig.orb.liquid()->velocity()[ring / 2];
@@ -468,8 +474,16 @@ void OrbTest::hover()
     QCOMPARE(rig.orb.liquid()->pointer().has_value(), hovered);
     if (hovered)
         QCOMPARE(*rig.orb.liquid()->pointer(), point.toPointF());
-    QVERIFY(rig.orb.liquid()->isRunning());
+    QVERIFY(rig.orb.liquid()->isRunning() || !hovered);
     QCOMPARE(changed.count(), hovered ? 1 : 0);
+
+    // The same point once more, as Qt Quick repeats it while the scene changes, lets the
+    // liquid come to rest.
+    QSignalSpy pointerChanges(&rig.orb, &Orb::pointerChanged);
+    QVERIFY(rig.settle());
+    rig.orb.hover(point);
+    QVERIFY(!rig.orb.liquid()->isRunning());
+    QVERIFY(pointerChanges.isEmpty());
 
     // Leaving again.
     rig.orb.hover(QVariant());
@@ -479,6 +493,16 @@ void OrbTest::hover()
     // Unfolding leaves the closed orb: after folding, its close button waits for the pointer.
     rig.orb.hover(point);
     rig.orb.open();
+    QVERIFY(!rig.orb.isHovered());
+    QVERIFY(!rig.orb.liquid()->pointer());
+
+    // So does hiding the window.
+    rig.orb.close();
+    QWindow window;
+    rig.orb.setWindow(&window);
+    window.show();
+    rig.orb.hover(point);
+    window.hide();
     QVERIFY(!rig.orb.isHovered());
     QVERIFY(!rig.orb.liquid()->pointer());
 }
@@ -537,8 +561,7 @@ void OrbTest::windowMovesWakeTheLiquid()
     QWindow window;
     window.setGeometry(100, 100, 428, 706);
     rig.orb.setWindow(&window);
-    while (rig.orb.liquid()->isRunning())
-        QTest::qWait(5);
+    QVERIFY(rig.settle());
     window.setPosition(160, 120);
     QVERIFY(rig.orb.liquid()->isRunning());
 }
@@ -585,6 +608,22 @@ void OrbTest::intensity()
     QCOMPARE(rig.orb.intensity(), 1.0);
     QCOMPARE(rig.orb.labelColor(), Theme::night.color());
     rig.controller().cancelMelatonin();
+}
+
+// The liquid turns to the sleep timer's colour while its panel is open and the timer is set.
+void OrbTest::liquidTakesTheNightWithTheSleepTimersPanel()
+{
+    Rig rig;
+    rig.controller().setSleepsAfterCaffeinate(true);
+    rig.orb.open();
+    QCOMPARE(rig.orb.summary()->tint(), Theme::awake.color());
+    rig.orb.select(QStringLiteral("melatonin"));
+    QCOMPARE(rig.orb.summary()->tint(), Theme::night.color());
+    rig.orb.select(QStringLiteral("duration"));
+    QCOMPARE(rig.orb.summary()->tint(), Theme::awake.color());
+    rig.orb.select(QStringLiteral("melatonin"));
+    rig.orb.back();
+    QCOMPARE(rig.orb.summary()->tint(), Theme::awake.color());
 }
 
 QTEST_MAIN(OrbTest)

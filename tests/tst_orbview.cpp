@@ -1,6 +1,6 @@
-#include "ControllerFixture.h"
 #include "FakeSettingsPortal.h"
 #include "MainWindow.h"
+#include "OrbSetup.h"
 #include "PrivateBus.h"
 #include "ServiceThread.h"
 #include "Views/Orb.h"
@@ -18,8 +18,6 @@ Q_IMPORT_QML_PLUGIN(KavenluftPlugin)
 
 namespace {
 
-enum class Setup { defaults, invalidProcess, running };
-
 // The orb's root view in the app's orb window, on a real controller and the fake platform.
 struct View {
     ControllerFixture f;
@@ -27,18 +25,7 @@ struct View {
     QQuickItem* root = nullptr;
     Orb* orb = nullptr;
 
-    explicit View(Setup setup = Setup::defaults)
-    {
-        f.useTool("sleeper");
-        if (setup == Setup::invalidProcess) {
-            CaffeinateOptions options;
-            options.waitEnabled = true;
-            options.waitPIDText = QStringLiteral("abc");
-            f.platform.stored.insert(QStringLiteral("options"), options.toJson());
-        }
-        if (setup == Setup::running)
-            f.controller().start();
-    }
+    explicit View(OrbSetup setup = OrbSetup::defaults) { prepare(f, setup); }
 
     bool load()
     {
@@ -81,30 +68,43 @@ struct View {
         return hidden;
     }
 
-    void click(const QString& name)
+    // In the middle of the item, or at `at` within it.
+    void click(const QString& name, std::optional<QPointF> at = std::nullopt)
     {
         QQuickItem* target = item(name);
         QVERIFY2(target, qPrintable(name));
         QVERIFY2(target->isVisible() && target->isEnabled(), qPrintable(name));
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window(), Qt::LeftButton, {}, centre.toPoint());
+        const QPointF point
+            = target->mapToScene(at.value_or(QPointF(target->width() / 2, target->height() / 2)));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, point.toPoint());
     }
 
-    // "key:Ctrl+," presses keys on the window, "click:name" clicks the item of that name once
-    // it takes clicks and stands still, "tap:x,y" clicks that point of the window.
+    static QPoint point(const QString& text)
+    {
+        const QStringList at = text.split(u',');
+        return {at.value(0).toInt(), at.value(1).toInt()};
+    }
+
+    // "key:Ctrl+," presses keys on the window; "click:name" clicks the item of that name once
+    // it takes clicks and stands still, "click:name@x,y" that point of it; "tap:x,y" clicks
+    // that point of the window, "hover:x,y" moves the pointer there.
     void perform(const QString& step)
     {
         if (step.startsWith(u"tap:")) {
-            const QStringList at = step.mid(4).split(u',');
-            QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(at.value(0).toInt(), at.value(1).toInt()));
+            QTest::mouseClick(window(), Qt::LeftButton, {}, point(step.mid(4)));
+        } else if (step.startsWith(u"hover:")) {
+            // Qt drops a move to where the pointer already is, as the last test may have left it.
+            QTest::mouseMove(window(), point(step.mid(6)) + QPoint(1, 1));
+            QTest::mouseMove(window(), point(step.mid(6)));
         } else if (step.startsWith(u"key:")) {
             QTest::keySequence(window(), QKeySequence(step.mid(4)));
         } else if (step.startsWith(u"click:")) {
-            const QString name = step.mid(6);
+            const QStringList parts = step.mid(6).split(u'@');
+            const QString name = parts.first();
             QTRY_VERIFY2(item(name) && item(name)->isEnabled() && item(name)->isVisible(), qPrintable(name));
             // Rows slide in over the button beneath them: click once they are in place.
             QTRY_VERIFY2(hasArrived(item(name)), qPrintable(name));
-            click(name);
+            click(name, parts.size() > 1 ? std::optional(QPointF(point(parts.last()))) : std::nullopt);
         } else {
             QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
         }
@@ -121,6 +121,24 @@ struct View {
         return true;
     }
 
+    // The text of the tool tip on show, "" while none shows.
+    QString toolTip() const
+    {
+        QList<QQuickItem*> shown;
+        collect(window()->contentItem(), shown);
+        for (QQuickItem* each : shown) {
+            if (!each->inherits("QQuickPopupItem") || !each->isVisible())
+                continue;
+            QList<QQuickItem*> content;
+            collect(each, content);
+            for (QQuickItem* part : content) {
+                if (part->inherits("QQuickText"))
+                    return part->property("text").toString();
+            }
+        }
+        return {};
+    }
+
     QList<QQuickItem*> rows() const
     {
         QList<QQuickItem*> shown;
@@ -134,8 +152,6 @@ struct View {
 
 } // namespace
 
-Q_DECLARE_METATYPE(Setup)
-
 class OrbViewTest : public QObject {
     Q_OBJECT
 
@@ -146,7 +162,10 @@ private slots:
     void faceShowsTheState();
     void rowsOfTheList();
     void changedSettingsOfferToApply();
+    void runButtonTipFollowsTheState_data();
+    void runButtonTipFollowsTheState();
     void closeButtonOnlyWhileHovered();
+    void liquidComesToRestUnderAStillPointer();
     void panelFadesInAndOut();
     void openPanelTakesClicksInsideTheLiquid();
     void desktopAsksForLessMotion();
@@ -170,50 +189,62 @@ void OrbViewTest::initTestCase()
 
 void OrbViewTest::shortcutsAndClicks_data()
 {
-    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<OrbSetup>("setup");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<bool>("isOpen");
     QTest::addColumn<QString>("panel");
     QTest::addColumn<bool>("running");
     QTest::addColumn<int>("screenSaverStarts");
+    QTest::addColumn<bool>("shown");
 
-    const auto row = [](const char* name, Setup setup, QStringList steps, bool open, const char* panel,
-                         bool running = false, int screenSaver = 0) {
-        QTest::newRow(name) << setup << steps << open << QString::fromLatin1(panel) << running << screenSaver;
+    const auto row = [](const char* name, OrbSetup setup, QStringList steps, bool open, const char* panel,
+                         bool running = false, int screenSaver = 0, bool shown = true) {
+        QTest::newRow(name) << setup << steps << open << QString::fromLatin1(panel) << running << screenSaver
+                            << shown;
     };
-    row("a tap on the orb unfolds", Setup::defaults, {"tap:214,166"}, true, "");
-    row("a tap just inside the orb's edge unfolds", Setup::defaults, {"tap:214,300"}, true, "");
-    row("a tap beside the orb does nothing", Setup::defaults, {"tap:214,320"}, false, "");
-    row("Ctrl+, unfolds", Setup::defaults, {"key:Ctrl+,"}, true, "");
-    row("Ctrl+, again folds", Setup::defaults, {"key:Ctrl+,", "key:Ctrl+,"}, false, "");
-    row("Esc on the list folds", Setup::defaults, {"key:Ctrl+,", "key:Esc"}, false, "");
-    row("a row opens its detail", Setup::defaults, {"key:Ctrl+,", "click:row-flags"}, true, "flags");
-    row("Esc in a detail returns to the list", Setup::defaults,
+    row("a tap on the orb unfolds", OrbSetup::defaults, {"tap:214,166"}, true, "");
+    row("a tap just inside the orb's edge unfolds", OrbSetup::defaults, {"tap:214,300"}, true, "");
+    row("a tap beside the orb does nothing", OrbSetup::defaults, {"tap:214,320"}, false, "");
+    row("Ctrl+, unfolds", OrbSetup::defaults, {"key:Ctrl+,"}, true, "");
+    row("Ctrl+, again folds", OrbSetup::defaults, {"key:Ctrl+,", "key:Ctrl+,"}, false, "");
+    row("Esc on the list folds", OrbSetup::defaults, {"key:Ctrl+,", "key:Esc"}, false, "");
+    row("a row opens its detail", OrbSetup::defaults, {"key:Ctrl+,", "click:row-flags"}, true, "flags");
+    row("Esc in a detail returns to the list", OrbSetup::defaults,
         {"key:Ctrl+,", "click:row-duration", "key:Esc"}, true, "");
-    row("Fertig folds", Setup::defaults, {"key:Ctrl+,", "click:doneButton"}, false, "");
-    row("the detail's back button returns to the list", Setup::defaults,
+    row("Fertig folds", OrbSetup::defaults, {"key:Ctrl+,", "click:doneButton"}, false, "");
+    row("the detail's back button returns to the list", OrbSetup::defaults,
         {"key:Ctrl+,", "click:row-terminal", "click:backButton"}, true, "");
-    row("Ctrl+Return starts", Setup::defaults, {"key:Ctrl+Return"}, false, "", true);
-    row("Ctrl+Enter on the keypad starts", Setup::defaults, {"key:Ctrl+Enter"}, false, "", true);
-    row("Ctrl+Return stops", Setup::running, {"key:Ctrl+Return"}, false, "", false);
-    row("the face's button starts", Setup::defaults, {"click:faceRunButton"}, false, "", true);
-    row("the header's button stops", Setup::running, {"key:Ctrl+,", "click:headerRunButton"}, true, "",
+    row("Ctrl+Return starts", OrbSetup::defaults, {"key:Ctrl+Return"}, false, "", true);
+    row("Ctrl+Enter on the keypad starts", OrbSetup::defaults, {"key:Ctrl+Enter"}, false, "", true);
+    row("Ctrl+Return stops", OrbSetup::running, {"key:Ctrl+Return"}, false, "", false);
+    row("the face's button starts", OrbSetup::defaults, {"click:faceRunButton"}, false, "", true);
+    row("the header's button stops", OrbSetup::running, {"key:Ctrl+,", "click:headerRunButton"}, true, "",
         false);
-    row("a failed start unfolds to the process panel", Setup::invalidProcess, {"key:Ctrl+Return"}, true,
+    row("a failed start unfolds to the process panel", OrbSetup::invalidProcess, {"key:Ctrl+Return"}, true,
         "process");
-    row("Shift+Ctrl+S starts the screen saver", Setup::defaults, {"key:Shift+Ctrl+S"}, false, "", false, 1);
-    row("the screen's row starts the screen saver", Setup::defaults,
+    row("Shift+Ctrl+S starts the screen saver", OrbSetup::defaults, {"key:Shift+Ctrl+S"}, false, "", false,
+        1);
+    row("the screen's row starts the screen saver", OrbSetup::defaults,
         {"key:Ctrl+,", "click:screenSaverButton"}, true, "", false, 1);
+    row("only the round screen saver button's circle takes clicks", OrbSetup::defaults,
+        {"key:Ctrl+,", "click:screenSaverButton@3,3"}, true, "", false, 0);
+    row("the close button hides the window", OrbSetup::defaults, {"hover:297,97", "click:closeButton"}, false,
+        "", false, 0, false);
+    row("beside the close button's circle the orb takes the tap", OrbSetup::defaults,
+        {"hover:297,97", "click:closeButton@2,2"}, true, "");
+    row("Ctrl+W hides the window and keeps the detail", OrbSetup::defaults,
+        {"key:Ctrl+,", "click:row-flags", "key:Ctrl+W"}, true, "flags", false, 0, false);
 }
 
 void OrbViewTest::shortcutsAndClicks()
 {
-    QFETCH(Setup, setup);
+    QFETCH(OrbSetup, setup);
     QFETCH(QStringList, steps);
     QFETCH(bool, isOpen);
     QFETCH(QString, panel);
     QFETCH(bool, running);
     QFETCH(int, screenSaverStarts);
+    QFETCH(bool, shown);
 
     View view(setup);
     QVERIFY(view.load());
@@ -225,8 +256,10 @@ void OrbViewTest::shortcutsAndClicks()
     QCOMPARE(view.orb->isOpen(), isOpen);
     QCOMPARE(view.orb->panelValue(), panel);
     QTRY_COMPARE(view.f.controller().session().has_value(), running);
-    // The controller starts the screen saver after a short delay.
+    // The controller notes the start at once and starts the screen saver a moment later.
+    QCOMPARE(view.f.log().count(QStringLiteral("Bildschirmschoner gestartet.")), screenSaverStarts);
     QTRY_COMPARE(view.f.platform.screenSaverStarts, screenSaverStarts);
+    QCOMPARE(view.window()->isVisible(), shown);
 }
 
 void OrbViewTest::faceShowsTheState()
@@ -264,7 +297,7 @@ void OrbViewTest::rowsOfTheList()
 
 void OrbViewTest::changedSettingsOfferToApply()
 {
-    View view(Setup::running);
+    View view(OrbSetup::running);
     QVERIFY(view.load());
     const qint32 firstRun = view.f.controller().session()->pid;
     view.perform(QStringLiteral("key:Ctrl+,"));
@@ -280,6 +313,43 @@ void OrbViewTest::changedSettingsOfferToApply()
     view.perform(QStringLiteral("click:headerRunButton"));
     QTRY_VERIFY(view.f.controller().session() && view.f.controller().session()->pid != firstRun);
     QCOMPARE(button->property("text").toString(), QStringLiteral("Stoppen"));
+}
+
+void OrbViewTest::runButtonTipFollowsTheState_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("on the face") << QStringLiteral("faceRunButton") << false;
+    QTest::newRow("in the header") << QStringLiteral("headerRunButton") << true;
+}
+
+// The tip shown while the pointer rests on the run button changes with the run.
+void OrbViewTest::runButtonTipFollowsTheState()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, open);
+    View view;
+    QVERIFY(view.load());
+    if (open)
+        view.perform(QStringLiteral("key:Ctrl+,"));
+    QTRY_VERIFY(view.hasArrived(view.item(button)) && view.item(button)->isEnabled());
+    QQuickItem* target = view.item(button);
+    const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    view.perform(QStringLiteral("hover:%1,%2").arg(centre.x()).arg(centre.y()));
+    // Before the tip shows, and while it does.
+    view.f.controller().start();
+    QTRY_COMPARE(view.toolTip(), QStringLiteral("Stoppen (Strg+↩)"));
+    view.f.controller().stop();
+    QTRY_COMPARE(view.toolTip(), QStringLiteral("Starten (Strg+↩)"));
+    view.f.controller().start();
+    QTRY_COMPARE(view.toolTip(), QStringLiteral("Stoppen (Strg+↩)"));
+    if (open) {
+        view.f.controller().changeOptions(
+            [](CaffeinateOptions& options) { options.flags = {CaffeinateFlag::display}; });
+        QTRY_COMPARE(view.toolTip(), QStringLiteral("Geänderte Einstellungen übernehmen"));
+    }
+    view.f.controller().stop();
+    QTRY_COMPARE(view.toolTip(), QStringLiteral("Starten (Strg+↩)"));
 }
 
 void OrbViewTest::closeButtonOnlyWhileHovered()
@@ -305,8 +375,22 @@ void OrbViewTest::closeButtonOnlyWhileHovered()
     QTRY_VERIFY(!view.window()->isVisible());
     QVERIFY(!view.orb->isOpen());
 
-    view.orb->hover(QVariant());
+    // A hidden window has no pointer over it.
+    QVERIFY(!view.orb->isHovered());
     QTRY_COMPARE(close->opacity(), 0.0);
+}
+
+// Qt Quick repeats the pointer's position on every frame that changes the scene; the liquid,
+// drawn anew on each of its frames, must not take that for a move.
+void OrbViewTest::liquidComesToRestUnderAStillPointer()
+{
+    View view;
+    QVERIFY(view.load());
+    view.perform(QStringLiteral("hover:214,166"));
+    QTRY_VERIFY(view.orb->isHovered());
+    QVERIFY(view.orb->liquid()->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!view.orb->liquid()->isRunning(), 10000);
+    QVERIFY(view.orb->isHovered());
 }
 
 void OrbViewTest::panelFadesInAndOut()

@@ -125,7 +125,7 @@ void Orb::setWindow(QWindow* window)
     m_window = window;
     m_windowIsKey = window && QGuiApplication::focusWindow() == window;
     if (window) {
-        connect(window, &QWindow::visibleChanged, this, &Orb::updateTimeline);
+        connect(window, &QWindow::visibleChanged, this, &Orb::windowVisibilityChanged);
         connect(window, &QWindow::xChanged, &m_liquid, &LiquidModel::wake);
         connect(window, &QWindow::yChanged, &m_liquid, &LiquidModel::wake);
         m_liquid.setWindowOrigin([window = QPointer(window)]() -> std::optional<QPointF> {
@@ -297,6 +297,10 @@ void Orb::hover(const QVariant& point)
 {
     const std::optional<QPointF> pointer
         = point.canConvert<QPointF>() && !point.isNull() ? std::optional(point.toPointF()) : std::nullopt;
+    // Qt Quick repeats the pointer's position on every frame that changes the scene: the liquid
+    // waking for that would keep itself drawing for good.
+    if (pointer == m_liquid.pointer())
+        return;
     m_liquid.setPointer(pointer);
     m_liquid.wake();
     emit pointerChanged();
@@ -402,6 +406,14 @@ void Orb::updateHitArea()
         area.closeSubpath();
     }
     m_windowHandle->setHitArea(this, area);
+}
+
+void Orb::windowVisibilityChanged()
+{
+    updateTimeline();
+    // A hidden window hears no more of the pointer: it would come back with its close button.
+    if (!m_window->isVisible() && m_isHovered)
+        hover(QVariant());
 }
 
 // The once-a-second timeline runs only while someone can see it.

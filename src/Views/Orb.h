@@ -198,6 +198,7 @@ private:
 
     void updateLiquidHeight();
     void updateHitArea();
+    void windowVisibilityChanged();
     void updateTimeline();
     void tick();
     void sessionChanged();

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Kavenluft
 
 // The root view of the orb window: the liquid, the closed orb's face over it, the panel that
@@ -18,6 +17,9 @@ Item {
     width: 428
     height: 706
     palette.highlight: Theme.awake
+    // Tool tips as the dark window draws everything else.
+    palette.toolTipBase: Theme.liquid
+    palette.toolTipText: Theme.ink
 
     Orb {
         id: orb
@@ -46,9 +48,13 @@ Item {
         opacity: faceOpacity.value
 
         // The buttons over the orb take no hover, so that the orb keeps following the pointer;
-        // their tool tips go by where it is.
+        // their tool tips go by where it is. One name, so that a tip is told only when it changes.
+        readonly property string toolTipOwner: !orb.isHovered ? ""
+            : pointerIsOver(closeButton) ? "close"
+            : pointerIsOver(faceRunButton) ? "run" : "orb"
+
         function pointerIsOver(button) {
-            return orb.isHovered && button.contains(button.mapFromItem(face, orb.pointer))
+            return button.contains(button.mapFromItem(face, orb.pointer))
         }
 
         MotionValue {
@@ -68,8 +74,7 @@ Item {
             onDrag: orb.liquid.wake()
             onHover: (point) => orb.hover(point)
             ToolTip.text: "Antippen öffnet die Einstellungen"
-            ToolTip.visible: orb.isHovered && !orb.isOpen && !face.pointerIsOver(closeButton)
-                && !face.pointerIsOver(faceRunButton)
+            ToolTip.visible: face.toolTipOwner === "orb"
             ToolTip.delay: 700
         }
 
@@ -122,7 +127,7 @@ Item {
             id: faceRunButton
             objectName: "faceRunButton"
             hoverEnabled: false
-            ToolTip.visible: face.pointerIsOver(faceRunButton)
+            showsToolTip: face.toolTipOwner === "run"
             x: 158
             y: 192
             width: 112
@@ -133,38 +138,23 @@ Item {
         }
 
         // Centred on the circle of radius 108, 40° above the horizontal on the right.
-        T.Button {
+        OrbCloseButton {
             id: closeButton
             objectName: "closeButton"
             x: 214 + 108 * Math.cos(40 * Math.PI / 180) - 12
             y: 166 - 108 * Math.sin(40 * Math.PI / 180) - 12
-            width: 24
-            height: 24
-            focusPolicy: Qt.NoFocus
             opacity: closeOpacity.value
             enabled: orb.isHovered
-            Accessible.name: "Fenster schließen"
             // Taking no hover itself, it leaves the orb beneath following the pointer, so it
             // stays while the pointer is over it.
             hoverEnabled: false
-            ToolTip.text: "Fenster schließen (Strg+W) – Kavenluft läuft in der Menüleiste weiter"
-            ToolTip.visible: face.pointerIsOver(closeButton)
-            ToolTip.delay: 700
+            showsToolTip: face.toolTipOwner === "close"
             onClicked: orb.hideWindow()
 
             MotionValue {
                 id: closeOpacity
                 target: orb.isHovered ? 1 : 0
                 motion: orb.hoverMotion
-            }
-            contentItem: Symbol {
-                name: "xmark"
-                size: 9
-                color: Theme.inkSecondary
-            }
-            background: Rectangle {
-                radius: 12
-                color: Theme.white(0.08)
             }
         }
     }

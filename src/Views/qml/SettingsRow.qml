@@ -15,7 +15,7 @@ Item {
     signal chosen
     signal screenSaverRequested
 
-    implicitHeight: 49
+    implicitHeight: 48
 
     HoverHandler { id: hover }
 
@@ -72,6 +72,7 @@ Item {
             Layout.preferredWidth: 36
             Layout.preferredHeight: 36
             focusPolicy: Qt.NoFocus
+            containmentMask: CircleMask { item: screenSaver }
             Accessible.name: "Bildschirmschoner jetzt starten"
             ToolTip.text: "Bildschirmschoner jetzt starten (Umschalt+Strg+S)"
             ToolTip.visible: hovered
