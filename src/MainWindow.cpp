@@ -13,9 +13,12 @@
 #include <QQmlComponent>
 #include <QScreen>
 #include <QSurfaceFormat>
+#include <QTimer>
 
 #include <cmath>
 #include <cstring>
+
+#include <malloc.h>
 
 #include <xcb/shape.h>
 
@@ -298,6 +301,14 @@ void OrbWindow::exposeEvent(QExposeEvent* event)
 {
     QQuickWindow::exposeEvent(event);
     applyHitShape();
+}
+
+void OrbWindow::hideEvent(QHideEvent* event)
+{
+    QQuickWindow::hideEvent(event);
+    // Once the hide has settled, the memory freed by it goes back to the system: the app rests
+    // in the tray for hours.
+    QTimer::singleShot(0, this, [] { malloc_trim(0); });
 }
 
 void OrbWindow::restorePosition()
