@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Kavenluft
 
 // Starts, stops or applies changed settings; its texts follow the run.
@@ -14,7 +14,7 @@ PillButtonStyle {
     isProminent: needsRestart
     text: texts.title
     Accessible.name: texts.accessibleName
-    ToolTip.text: texts.toolTip
-    ToolTip.visible: hovered
-    ToolTip.delay: 700
+    T.ToolTip.text: texts.toolTip
+    T.ToolTip.visible: hovered
+    T.ToolTip.delay: 700
 }
