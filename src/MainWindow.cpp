@@ -306,9 +306,14 @@ void OrbWindow::exposeEvent(QExposeEvent* event)
 void OrbWindow::hideEvent(QHideEvent* event)
 {
     QQuickWindow::hideEvent(event);
-    // Once the hide has settled, the memory freed by it goes back to the system: the app rests
-    // in the tray for hours.
-    QTimer::singleShot(0, this, [] { malloc_trim(0); });
+    // Once the hide has settled, what the panels left (their script objects, their compiled
+    // components) and the memory freed by it go back to the system: the app rests in the tray
+    // for hours.
+    QTimer::singleShot(0, this, [this] {
+        m_engine.collectGarbage();
+        m_engine.trimComponentCache();
+        malloc_trim(0);
+    });
 }
 
 void OrbWindow::restorePosition()
