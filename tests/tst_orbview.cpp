@@ -431,10 +431,13 @@ void OrbViewTest::panelIsMadeAsItUnfoldsAndSurvivesHiding()
     QCOMPARE(detailTitle(), QStringLiteral("Optionen"));
 
     view.perform(QStringLiteral("key:Esc"));
+    const double listHeight = view.orb->listHeight();
     view.perform(QStringLiteral("key:Esc"));
     QVERIFY(!view.orb->isOpen());
     QTRY_VERIFY(!view.item(QStringLiteral("list")));
     QVERIFY(!view.item(QStringLiteral("detail")));
+    // Going, the list leaves its last height for the next unfolding.
+    QCOMPARE(view.orb->listHeight(), listHeight);
 
     QVERIFY(presentAgain());
     view.perform(QStringLiteral("key:Ctrl+,"));
