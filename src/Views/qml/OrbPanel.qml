@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
-import QtQuick.Templates as T
 import Kavenluft
 
 // The unfolded orb's content: the header with the run button, the settings list and the detail
