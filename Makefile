@@ -29,3 +29,5 @@ bench: build
 	@$(BUILD)/bin/kavenluft_bench
 	@cmake --build $(BUILD) --target kavenluft_bench_liquid_drawing
 	@$(BUILD)/bin/kavenluft_bench_liquid_drawing
+	@cmake --build $(BUILD) --target kavenluft_bench_idle
+	@$(BUILD)/bin/kavenluft_bench_idle

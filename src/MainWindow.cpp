@@ -13,9 +13,12 @@
 #include <QQmlComponent>
 #include <QScreen>
 #include <QSurfaceFormat>
+#include <QTimer>
 
 #include <cmath>
 #include <cstring>
+
+#include <malloc.h>
 
 #include <xcb/shape.h>
 
@@ -298,6 +301,19 @@ void OrbWindow::exposeEvent(QExposeEvent* event)
 {
     QQuickWindow::exposeEvent(event);
     applyHitShape();
+}
+
+void OrbWindow::hideEvent(QHideEvent* event)
+{
+    QQuickWindow::hideEvent(event);
+    // Once the hide has settled, what the panels left (their script objects, their compiled
+    // components) and the memory freed by it go back to the system: the app rests in the tray
+    // for hours.
+    QTimer::singleShot(0, this, [this] {
+        m_engine.collectGarbage();
+        m_engine.trimComponentCache();
+        malloc_trim(0);
+    });
 }
 
 void OrbWindow::restorePosition()

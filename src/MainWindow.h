@@ -109,6 +109,8 @@ protected:
     // Ctrl+W hides the window, Ctrl+Q asks to quit.
     void keyPressEvent(QKeyEvent* event) override;
     void exposeEvent(QExposeEvent* event) override;
+    // A hidden window gives back what it drew with.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void loadView(CaffeinateController& controller);

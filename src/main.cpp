@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDBusConnectionInterface>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -17,6 +18,9 @@ int main(int argc, char* argv[])
     const QVariantMap launch = SingleInstance::platformDataFromEnvironment();
     // The liquid is drawn on the CPU: no GPU context, a third of the memory.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The controls are drawn on the Basic style, also those Qt makes itself (the tool tips),
+    // whichever style module loads first.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Kavenluft"));
     QApplication::setApplicationName(QStringLiteral("Kavenluft"));

@@ -139,6 +139,7 @@ private slots:
 
     void redrawsOnlyWhenTheDrawingChanges();
     void canvasWithoutWindowOrModelIsHarmless();
+    void hiddenWindowHoldsNoFrame();
     void maskShowsPanelOnlyInsideTheLiquid_data();
     void maskShowsPanelOnlyInsideTheLiquid();
 };
@@ -559,6 +560,31 @@ void LiquidCanvasTest::canvasWithoutWindowOrModelIsHarmless()
     const QImage& shot = scene.renderFrame();
     QCOMPARE(pixelAt(shot, orbCentre).alpha, 0.0);
     canvas.setParentItem(nullptr);
+}
+
+void LiquidCanvasTest::hiddenWindowHoldsNoFrame()
+{
+    LiquidModel model;
+    QQuickWindow window;
+    window.resize(canvasSize.toSize());
+    LiquidCanvas canvas(window.contentItem());
+    canvas.setLiquid(&model);
+    canvas.setFraction(0.5);
+    canvas.setTint(awake);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!canvas.frame()->image().isNull());
+    const QImage shown = window.grabWindow();
+    QCOMPARE(pixelAt(shown, orbCentre).alpha, 1.0);
+
+    // Hidden, the window gives its frame back; shown again, it draws the same liquid afresh.
+    window.hide();
+    QVERIFY(canvas.frame()->image().isNull());
+    QVERIFY(canvas.frame()->deviceBounds().isEmpty());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.grabWindow(), shown);
+    QVERIFY(!canvas.frame()->image().isNull());
 }
 
 void LiquidCanvasTest::maskShowsPanelOnlyInsideTheLiquid_data()

@@ -1,5 +1,6 @@
 #include "ControllerFixture.h"
 #include "MainWindow.h"
+#include "Views/Orb.h"
 
 #include <QAccessible>
 #include <QQmlComponent>
@@ -434,6 +435,8 @@ void MainWindowTest::viewGetsControllerAndHandle()
     QCOMPARE(view->property("windowHandle").value<QObject*>(), window.windowHandle());
     // The process panel lists the platform's running applications.
     QCOMPARE(view->property("applications").value<QObject*>(), &f.platform.applications);
+    // The panel is made as the orb unfolds.
+    view->property("orb").value<Orb*>()->open();
     auto* detail = view->findChild<QQuickItem*>(QStringLiteral("detail"));
     QVERIFY(detail);
     QCOMPARE(detail->property("applications").value<QObject*>(), &f.platform.applications);

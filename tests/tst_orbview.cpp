@@ -171,6 +171,7 @@ private slots:
     void desktopAsksForLessMotion();
     void liquidFollowsTheMeasuredContent();
     void unfoldingNearTheBottomMovesTheWindowUp();
+    void panelIsMadeAsItUnfoldsAndSurvivesHiding();
 
 private:
     std::optional<PrivateBus> sessionBus;
@@ -279,6 +280,7 @@ void OrbViewTest::faceShowsTheState()
     view.f.controller().start();
     QCOMPARE(text("faceLabel"), QStringLiteral("WACH · SEIT"));
     QCOMPARE(text("faceRunButton"), QStringLiteral("Stoppen"));
+    view.orb->open();
     QCOMPARE(text("headerLabel"), QStringLiteral("WACH · SEIT"));
     QCOMPARE(colour(), Theme::awake.color().name());
 }
@@ -288,7 +290,9 @@ void OrbViewTest::rowsOfTheList()
 {
     View view;
     QVERIFY(view.load());
+    view.perform(QStringLiteral("key:Ctrl+,"));
     QCOMPARE(view.rows().size(), 6);
+    view.perform(QStringLiteral("key:Ctrl+,"));
     view.f.setSleepDisabled(true);
     view.perform(QStringLiteral("key:Ctrl+,"));
     QTRY_COMPARE(view.rows().size(), 7);
@@ -457,9 +461,9 @@ void OrbViewTest::liquidFollowsTheMeasuredContent()
 {
     View view;
     QVERIFY(view.load());
+    view.perform(QStringLiteral("key:Ctrl+,"));
     QQuickItem* list = view.item(QStringLiteral("list"));
     QQuickItem* detail = view.item(QStringLiteral("detail"));
-    view.perform(QStringLiteral("key:Ctrl+,"));
     QCOMPARE(view.orb->listHeight(), list->height());
     QCOMPARE(view.orb->liquid()->targetHeight(), list->height() + 105);
 
@@ -483,6 +487,51 @@ void OrbViewTest::unfoldingNearTheBottomMovesTheWindowUp()
     QTRY_COMPARE(
         view.window()->y() + 36 + view.orb->panelHeight() + 24, visible.y() + visible.height() + 0.0);
     QVERIFY(view.window()->y() < top);
+}
+
+// The panel exists while unfolded or fading out, and is let go once folded. Hiding the window
+// keeps the orb as it was; a panel unfolded after hiding and showing works as before.
+void OrbViewTest::panelIsMadeAsItUnfoldsAndSurvivesHiding()
+{
+    View view;
+    QVERIFY(view.load());
+    const auto detailTitle = [&] {
+        const QQuickItem* title = view.item(QStringLiteral("detailTitle"));
+        return title ? title->property("text").toString() : QString();
+    };
+    const auto presentAgain = [&] {
+        view.window()->hide();
+        view.orbWindow->present();
+        return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == view.window(); });
+    };
+    QVERIFY(!view.item(QStringLiteral("list")));
+
+    view.perform(QStringLiteral("key:Ctrl+,"));
+    view.perform(QStringLiteral("click:row-flags"));
+    QTRY_COMPARE(detailTitle(), QStringLiteral("Optionen"));
+    QVERIFY(presentAgain());
+    QVERIFY(view.orb->isOpen());
+    QCOMPARE(view.orb->panelValue(), QStringLiteral("flags"));
+    QCOMPARE(detailTitle(), QStringLiteral("Optionen"));
+
+    view.perform(QStringLiteral("key:Esc"));
+    const double listHeight = view.orb->listHeight();
+    view.perform(QStringLiteral("key:Esc"));
+    QVERIFY(!view.orb->isOpen());
+    QTRY_VERIFY(!view.item(QStringLiteral("list")));
+    QVERIFY(!view.item(QStringLiteral("detail")));
+    // Going, the list leaves its last height for the next unfolding.
+    QCOMPARE(view.orb->listHeight(), listHeight);
+
+    QVERIFY(presentAgain());
+    view.perform(QStringLiteral("key:Ctrl+,"));
+    view.perform(QStringLiteral("click:row-duration"));
+    QTRY_COMPARE(view.orb->panelValue(), QStringLiteral("duration"));
+    QTRY_COMPARE(detailTitle(), QStringLiteral("Dauer"));
+    view.perform(QStringLiteral("click:backButton"));
+    QTRY_COMPARE(view.orb->panelValue(), QString());
+    view.perform(QStringLiteral("click:doneButton"));
+    QVERIFY(!view.orb->isOpen());
 }
 
 QTEST_MAIN(OrbViewTest)

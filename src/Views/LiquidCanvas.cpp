@@ -184,6 +184,8 @@ LiquidCanvas::LiquidCanvas(QQuickItem* parent)
 {
     setFlag(ItemHasContents);
     setImplicitSize(canvasSize.width(), canvasSize.height());
+    // Made inside a scene, it heard of no scene change.
+    watchWindow(window());
 }
 
 void LiquidCanvas::setLiquid(LiquidModel* liquid)
@@ -248,9 +250,30 @@ void LiquidCanvas::scheduleRedraw()
 
 void LiquidCanvas::itemChange(ItemChange change, const ItemChangeData& value)
 {
+    if (change == ItemSceneChange)
+        watchWindow(value.window);
     if (change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange)
         scheduleRedraw();
     QQuickItem::itemChange(change, value);
+}
+
+void LiquidCanvas::watchWindow(QQuickWindow* window)
+{
+    disconnect(m_windowVisibility);
+    if (window)
+        m_windowVisibility
+            = connect(window, &QWindow::visibleChanged, this, &LiquidCanvas::windowVisibilityChanged);
+}
+
+// A hidden window draws nothing, so it holds no frame: the buffers are as large as the window.
+void LiquidCanvas::windowVisibilityChanged(bool visible)
+{
+    if (visible) {
+        scheduleRedraw();
+        return;
+    }
+    m_painter->release();
+    m_needsRedraw = true;
 }
 
 void LiquidCanvas::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)

@@ -10,7 +10,8 @@
 
 // The liquid, drawn on the CPU and handed to the scene graph as one image. It redraws when the
 // model's frame, the fraction, the tint or the intensity change (as drawn), and at no other
-// time. It takes no clicks and is not seen by accessibility.
+// time. While its window is hidden it holds no drawing buffers. It takes no clicks and is not
+// seen by accessibility.
 class LiquidCanvas : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -54,11 +55,14 @@ protected:
 private:
     void changeLook(const LiquidLook& look);
     void scheduleRedraw();
+    void watchWindow(QQuickWindow* window);
+    void windowVisibilityChanged(bool visible);
 
     QPointer<LiquidModel> m_liquid;
     LiquidLook m_look;
     bool m_needsRedraw = true;
     std::shared_ptr<LiquidPainter> m_painter = std::make_shared<LiquidPainter>();
+    QMetaObject::Connection m_windowVisibility;
 };
 
 // Shows what lies beneath it in the scene (the unfolded panel's content) only inside the

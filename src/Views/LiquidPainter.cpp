@@ -551,6 +551,11 @@ void LiquidPainter::clear()
     m_outline.clear();
 }
 
+void LiquidPainter::release()
+{
+    *this = LiquidPainter();
+}
+
 bool LiquidPainter::prepare(QSizeF canvasSize, qreal scale)
 {
     if (!(scale > 0) || !std::isfinite(scale))

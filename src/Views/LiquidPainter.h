@@ -38,6 +38,8 @@ public:
     void paint(const LiquidOutline& outline, const LiquidLook& look, QSizeF canvasSize, qreal scale);
     // Draws nothing.
     void clear();
+    // Draws nothing and gives back every buffer; the next frame allocates them afresh.
+    void release();
 
     // Premultiplied ARGB at the scale of the last frame; transparent where nothing is drawn.
     const QImage& image() const { return m_image; }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Kavenluft
 
@@ -14,9 +13,9 @@ T.Button {
     focusPolicy: Qt.NoFocus
     containmentMask: CircleMask { item: button }
     Accessible.name: "Fenster schließen"
-    ToolTip.text: "Fenster schließen (Strg+W) – Kavenluft läuft in der Menüleiste weiter"
-    ToolTip.visible: showsToolTip
-    ToolTip.delay: 700
+    T.ToolTip.text: "Fenster schließen (Strg+W) – Kavenluft läuft in der Menüleiste weiter"
+    T.ToolTip.visible: showsToolTip
+    T.ToolTip.delay: 700
 
     contentItem: Symbol {
         name: "xmark"

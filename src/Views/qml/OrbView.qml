@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Kavenluft
 
 // The root view of the orb window: the liquid, the closed orb's face over it, the panel that
@@ -73,9 +73,9 @@ Item {
             onTap: orb.open()
             onDrag: orb.liquid.wake()
             onHover: (point) => orb.hover(point)
-            ToolTip.text: "Antippen öffnet die Einstellungen"
-            ToolTip.visible: face.toolTipOwner === "orb"
-            ToolTip.delay: 700
+            T.ToolTip.text: "Antippen öffnet die Einstellungen"
+            T.ToolTip.visible: face.toolTipOwner === "orb"
+            T.ToolTip.delay: 700
         }
 
         Column {
@@ -159,206 +159,34 @@ Item {
         }
     }
 
-    // The unfolded panel: its top edge is the top of the closed circle.
-    Item {
+    // The unfolded panel, made as it unfolds and let go once it has faded out: the folded orb
+    // needs none of its controls. Loaded by its address, so that their modules load with it.
+    Loader {
         id: panel
         objectName: "panel"
         x: 44
         y: 36
         width: 340
         height: 600
-        visible: orb.panelIsPresent || opacity > 0
+        visible: isNeeded
         enabled: orb.panelTakesClicks
         opacity: panelOpacity.value
+
+        readonly property bool isNeeded: orb.panelIsPresent || opacity > 0
+
+        onIsNeededChanged: {
+            if (isNeeded)
+                setSource(Qt.resolvedUrl("OrbPanel.qml"), {
+                    orb: orb, controller: root.controller, canvas: canvas, applications: root.applications
+                })
+            else
+                source = ""
+        }
 
         MotionValue {
             id: panelOpacity
             target: orb.showsPanel ? 1 : 0
             motion: orb.panelMotion
-        }
-
-        Column {
-            width: parent.width
-
-            Item {
-                width: parent.width
-                height: 104
-
-                // The handle by which the open panel is dragged.
-                DragTapArea {
-                    objectName: "headerArea"
-                    anchors.fill: parent
-                    onDrag: orb.liquid.wake()
-                }
-
-                Row {
-                    anchors.fill: parent
-                    anchors.leftMargin: 22
-                    anchors.rightMargin: 22
-                    spacing: 12
-
-                    Column {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: parent.width - headerRunButton.width - parent.spacing
-
-                        Text {
-                            objectName: "headerLabel"
-                            text: root.orbState.label
-                            font.pixelSize: 11
-                            font.weight: Font.DemiBold
-                            font.letterSpacing: 1.8
-                            color: orb.labelColor
-                        }
-                        Item { width: 1; height: 3 }
-                        Text {
-                            objectName: "headerClock"
-                            width: parent.width
-                            text: root.orbState.clock
-                            font.pixelSize: 32
-                            font.weight: Font.Light
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 32 * 0.6
-                            maximumLineCount: 1
-                            color: Theme.ink
-                        }
-                        Item { width: 1; height: 1 }
-                        Text {
-                            objectName: "headerDetail"
-                            width: parent.width
-                            text: root.orbState.detail
-                            font.pixelSize: 12
-                            color: Theme.inkSecondary
-                            maximumLineCount: 1
-                            elide: Text.ElideMiddle
-                        }
-                    }
-
-                    RunButton {
-                        id: headerRunButton
-                        objectName: "headerRunButton"
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 104
-                        summary: orb.summary
-                        isRunning: root.orbState.isRunning
-                        needsRestart: root.controller.needsRestart
-                        onClicked: orb.headerAction()
-                    }
-                }
-            }
-
-            Item {
-                width: parent.width
-                height: 1
-
-                Rectangle {
-                    anchors.fill: parent
-                    anchors.leftMargin: 20
-                    anchors.rightMargin: 20
-                    color: Theme.white(0.09)
-                }
-            }
-
-            // The list and the detail share the place; each fades and shifts as it comes and goes.
-            Item {
-                width: parent.width
-                height: Math.max(list.height, detail.height)
-
-                Item {
-                    id: list
-                    objectName: "list"
-                    width: parent.width
-                    height: rows.height + 24
-                    visible: opacity > 0
-                    enabled: orb.panel === ""
-                    opacity: listShown.value
-                    transform: Translate { x: (listShown.value - 1) * orb.contentShift }
-
-                    MotionValue {
-                        id: listShown
-                        target: orb.panel === "" ? 1 : 0
-                        motion: orb.contentMotion
-                    }
-                    MeasureHeight {
-                        target: list
-                        onMeasured: (height) => orb.listHeight = height
-                    }
-
-                    Column {
-                        id: rows
-                        x: 16
-                        y: 4
-                        width: parent.width - 32
-
-                        Repeater {
-                            model: orb.summary.panels
-
-                            SettingsRow {
-                                id: settingsRow
-                                required property string modelData
-                                required property int index
-
-                                item: orb.summary.rows[modelData]
-                                width: rows.width
-                                hasScreenSaverButton: orb.hasScreenSaverButton(modelData)
-                                transform: Translate { y: lift.value }
-                                onChosen: orb.select(modelData)
-                                onScreenSaverRequested: orb.startScreenSaver()
-
-                                MotionValue {
-                                    id: lift
-                                    target: orb.rowsLowered ? 6 * settingsRow.index + 14 : 0
-                                    motion: orb.rowMotion(settingsRow.index)
-                                }
-                            }
-                        }
-
-                        Item { width: 1; height: 12 }
-
-                        CapsuleButtonStyle {
-                            objectName: "doneButton"
-                            width: parent.width
-                            text: "Fertig"
-                            onClicked: orb.close()
-                        }
-                    }
-                }
-
-                // Header, divider and detail never exceed the liquid's 600.
-                SettingsDetail {
-                    id: detail
-                    objectName: "detail"
-                    width: parent.width
-                    height: implicitHeight
-                    controller: root.controller
-                    applications: root.applications
-                    panel: orb.detailPanel
-                    maxHeight: 495
-                    onBack: orb.back()
-                    visible: opacity > 0
-                    enabled: orb.panel !== ""
-                    opacity: detailShown.value
-                    transform: Translate { x: (1 - detailShown.value) * orb.contentShift }
-
-                    MotionValue {
-                        id: detailShown
-                        target: orb.panel !== "" ? 1 : 0
-                        motion: orb.contentMotion
-                    }
-                    MeasureHeight {
-                        target: detail
-                        onMeasured: (height) => orb.detailHeight = height
-                    }
-                }
-            }
-        }
-
-        // Last, so that it shows the content above only within the liquid's outline.
-        LiquidMask {
-            x: -44
-            y: -36
-            width: 428
-            height: 706
-            canvas: canvas
         }
     }
 
