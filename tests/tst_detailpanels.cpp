@@ -4,6 +4,7 @@
 
 #include <QQmlProperty>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(KavenluftPlugin)
 Q_DECLARE_METATYPE(std::optional<qint64>)
@@ -151,10 +152,14 @@ void DetailPanelsTest::durationChipsAndTypedMinutes()
 {
     ControllerFixture f;
     CaffeinateController& c = f.controller();
-    c.changeOptions([](CaffeinateOptions& o) { o.timeoutMode = TimeoutMode::duration; });
     QmlWindow scene;
     QVERIFY(show(scene, f, "DurationPanel"));
+    QVERIFY(!isShown(scene, "chip-60"));
+    scene.click(scene.find("segment-duration"));
+    QCOMPARE(c.options().timeoutMode, TimeoutMode::duration);
     QVERIFY(scene.find("chip-60")->property("isSelected").toBool());
+    // The chips take their places in the next layout pass.
+    QVERIFY(QQuickTest::qWaitForPolish(&scene.window));
     scene.click(scene.find("chip-240"));
     QCOMPARE(c.options().durationMinutes, 240);
     QVERIFY(scene.find("chip-240")->property("isSelected").toBool());
