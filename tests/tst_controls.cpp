@@ -3,6 +3,7 @@
 
 #include <QQmlProperty>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(KavenluftPlugin)
 
@@ -148,11 +149,18 @@ void ControlsTest::typedMinutes()
     QFETCH(QString, shownAfterwards);
     QmlWindow scene;
     QVERIFY(scene.load(minutesScene));
+    // As wide as the orb's panels.
+    scene.root->setWidth(300);
     QQuickItem* field = scene.find("minutesText");
     scene.typeInto(field, typed);
     QCOMPARE(minutes(scene), stored);
     QTest::keyClick(&scene.window, Qt::Key_Return);
     QCOMPARE(field->property("text").toString(), shownAfterwards);
+    // However long the total's text gets, the row keeps to the width it is given.
+    QVERIFY(QQuickTest::qWaitForPolish(&scene.window));
+    QQuickItem* total = scene.find("minutesTotal");
+    QVERIFY(total->mapToItem(scene.root.get(), QPointF(total->width(), 0)).x() <= scene.root->width());
+    QVERIFY(scene.find("field")->width() <= scene.root->width());
 }
 
 void ControlsTest::stepperStaysInItsRange_data()
