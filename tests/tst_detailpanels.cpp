@@ -1,6 +1,7 @@
 #include "ControllerFixture.h"
 #include "QmlWindow.h"
 #include "TimeFormat.h"
+#include "Views/Components.h"
 
 #include <QQmlProperty>
 #include <QtQml/qqmlextensionplugin.h>
@@ -15,6 +16,7 @@ class DetailPanelsTest : public QObject {
 
 private slots:
     void frameShowsTitleBadgeAndGoesBack();
+    void toolTipsWearTheTheme();
     void frameScrollsOnlyBeyondItsLimit_data();
     void frameScrollsOnlyBeyondItsLimit();
     void durationChipsAndTypedMinutes();
@@ -101,6 +103,32 @@ void DetailPanelsTest::frameShowsTitleBadgeAndGoesBack()
     f.controller().changeOptions([](CaffeinateOptions& o) { o.commandEnabled = true; });
     QVERIFY(isShown(scene, "detailBadge"));
     QCOMPARE(textOf(scene, "detailBadge"), QStringLiteral("utility"));
+}
+
+// A hovered control's tip is drawn in the window's dark theme, not the toolkit's light default.
+void DetailPanelsTest::toolTipsWearTheTheme()
+{
+    ControllerFixture f;
+    QmlWindow scene;
+    QVERIFY(scene.load("import Kavenluft\nSettingsDetail { controller: shownController; panel: \"flags\" }\n",
+        {{QStringLiteral("shownController"), QVariant::fromValue(&f.controller())}}));
+    QTRY_VERIFY(scene.find("flag-s"));
+    QVERIFY(QQuickTest::qWaitForPolish(&scene.window));
+    for (const char* name : {"flag-m", "flag-s"}) {
+        QQuickItem* hovered = scene.find(name);
+        QTest::mouseMove(&scene.window, hovered->mapToScene(QPointF(hovered->width() / 2, 4)).toPoint());
+        QObject* tip = QQmlProperty::read(hovered, QStringLiteral("ToolTip.toolTip"), qmlContext(hovered))
+                           .value<QObject*>();
+        QVERIFY2(tip, name);
+        QTRY_VERIFY2(tip->property("visible").toBool(), name);
+        const auto colour = [&](const char* part) {
+            return tip->property(part).value<QQuickItem*>()->property("color").value<QColor>();
+        };
+        QVERIFY2(colour("background").lightnessF() < 0.2, name);
+        QCOMPARE(colour("contentItem").rgb(), Theme::ink.color().rgb());
+        QTest::mouseMove(&scene.window, QPoint(1, scene.window.height() - 1));
+        QTRY_VERIFY2(!tip->property("visible").toBool(), name);
+    }
 }
 
 void DetailPanelsTest::frameScrollsOnlyBeyondItsLimit_data()
