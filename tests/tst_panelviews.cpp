@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -82,6 +83,7 @@ private slots:
     void commandLineFollowsTheClock();
     void commandLineFollowsSleepAfterAndTheLid();
     void entriesInTheirKindsColours();
+    void longEntriesWrapBesideTheScrollBar();
     void followsTheNewestEntry();
 };
 
@@ -219,6 +221,23 @@ void PanelViewsTest::entriesInTheirKindsColours()
         colours.insert(text->property("text").toString(), text->property("color").value<QColor>());
     QCOMPARE(colours.value(u"$ caffeinate -di"_s), TerminalPanel::color(LogEntry::Kind::command));
     QCOMPARE(colours.value(u"kaputt"_s), TerminalPanel::color(LogEntry::Kind::error));
+}
+
+// The scroll bar is always shown, so wrapped lines end before it rather than under it.
+void PanelViewsTest::longEntriesWrapBesideTheScrollBar()
+{
+    PanelScene scene(terminalScene);
+    QVERIFY(scene.loaded);
+    for (int entry = 0; entry < 20; ++entry)
+        scene.controller().log()->append(LogEntry::Kind::output, QString(300, u'x'));
+    QQuickItem* entries = scene.find(u"entries"_s);
+    QList<QQuickItem*> texts;
+    QTRY_VERIFY(!(texts = QmlWindow::findAll(entries, u"entryText"_s)).isEmpty());
+    auto* bar
+        = QQmlProperty::read(entries, u"ScrollBar.vertical"_s, qmlContext(entries)).value<QQuickItem*>();
+    QVERIFY(bar && bar->isVisible() && bar->width() > 0);
+    for (QQuickItem* text : std::as_const(texts))
+        QVERIFY(text->mapToItem(entries, QPointF(text->width(), 0)).x() <= bar->x());
 }
 
 // Shown with a long log it starts at the end; a new last entry is scrolled to; only the visible
