@@ -537,6 +537,13 @@ void DetailPanelsTest::screenPanelStartsTheScreenSaver()
     ControllerFixture f;
     QmlWindow scene;
     QVERIFY(show(scene, f, "ScreenPanel"));
+    // As narrow as in the orb, the long shortcut text leaves the title whole on its line.
+    scene.root->setWidth(300);
+    QVERIFY(QQuickTest::qWaitForPolish(&scene.window));
+    QCOMPARE(textOf(scene, "startScreenSaverTitle"), QStringLiteral("Bildschirmschoner starten"));
+    QCOMPARE(scene.find("startScreenSaverTitle")->property("lineCount").toInt(), 1);
+    QVERIFY(isShown(scene, "startScreenSaverShortcut"));
+    QCOMPARE(textOf(scene, "startScreenSaverShortcut"), QStringLiteral("Umschalt+Strg+S"));
     scene.click(scene.find("startScreenSaver"));
     QTRY_COMPARE(f.platform.screenSaverStarts, 1);
     QCOMPARE(f.log().last(), QStringLiteral("Bildschirmschoner gestartet."));
