@@ -82,6 +82,7 @@ private slots:
     void copyShowsTheCheckMarkForAWhile();
     void commandLineFollowsTheClock();
     void commandLineFollowsSleepAfterAndTheLid();
+    void longCommandLineWrapsBetweenWords();
     void entriesInTheirKindsColours();
     void longEntriesWrapBesideTheScrollBar();
     void followsTheNewestEntry();
@@ -209,6 +210,33 @@ void PanelViewsTest::commandLineFollowsSleepAfterAndTheLid()
     scene.fixture.setSleepDisabled(true);
     controller.refreshLid();
     QTRY_COMPARE(line->property("text").toString(), u"caffeinate -di -t 60"_s);
+}
+
+// As narrow as in the orb, a long command line breaks between words, never within one.
+void PanelViewsTest::longCommandLineWrapsBetweenWords()
+{
+    PanelScene scene(terminalScene);
+    QVERIFY(scene.loaded);
+    scene.window.root->setWidth(300);
+    scene.controller().changeOptions([](CaffeinateOptions& o) {
+        o.commandEnabled = true;
+        o.command = u"rsync -a --delete ~/Projekte/kavenluft /media/sicherung/projekte"_s;
+    });
+    QQuickItem* line = scene.find(u"commandLine"_s);
+    QTRY_VERIFY(line->property("lineCount").toInt() > 1);
+    const QString text = line->property("text").toString();
+    const auto top = [&](int position) {
+        QRectF rectangle;
+        QMetaObject::invokeMethod(
+            line, "positionToRectangle", Q_RETURN_ARG(QRectF, rectangle), Q_ARG(int, position));
+        return rectangle.top();
+    };
+    for (int position = 1; position < text.size(); ++position) {
+        const bool withinAWord
+            = text.at(position - 1).isLetterOrNumber() && text.at(position).isLetterOrNumber();
+        if (top(position) > top(position - 1))
+            QVERIFY2(!withinAWord, qPrintable(text.left(position)));
+    }
 }
 
 void PanelViewsTest::entriesInTheirKindsColours()

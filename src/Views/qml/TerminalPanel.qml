@@ -53,7 +53,8 @@ ColumnLayout {
                 text: terminal.commandLine
                 readOnly: true
                 selectByMouse: true
-                wrapMode: TextEdit.WrapAnywhere
+                // Between words where it can, so no word of the command is split.
+                wrapMode: TextEdit.Wrap
                 font.family: "monospace"
                 font.pixelSize: 12
                 color: Theme.ink
