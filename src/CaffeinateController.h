@@ -193,6 +193,8 @@ private:
 
     void startMonitoring();
     void stopMonitoring();
+    // Starts the screen saver and logs `started`, or why it did not start.
+    void openScreenSaver(const QString& started);
 
     Platform& m_platform;
     EventLog m_log;

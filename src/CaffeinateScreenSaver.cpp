@@ -3,6 +3,8 @@
 
 #include "platform/Platform.h"
 
+#include <QPointer>
+
 namespace {
 
 const QString runActivity = QStringLiteral("caffeinate läuft");
@@ -13,8 +15,22 @@ constexpr int screenSaverDelayMSecs = 600;
 
 void CaffeinateController::startScreenSaver()
 {
-    m_log.append(LogEntry::Kind::info, QStringLiteral("Bildschirmschoner gestartet."));
-    QTimer::singleShot(screenSaverDelayMSecs, this, [this] { m_platform.startScreenSaver(); });
+    QTimer::singleShot(screenSaverDelayMSecs, this,
+        [this] { openScreenSaver(QStringLiteral("Bildschirmschoner gestartet.")); });
+}
+
+// The protocol says that it started only once the desktop has said so.
+void CaffeinateController::openScreenSaver(const QString& started)
+{
+    m_platform.startScreenSaver([self = QPointer(this), started](std::optional<QString> failure) {
+        if (!self)
+            return;
+        if (failure)
+            self->m_log.append(LogEntry::Kind::error,
+                QStringLiteral("Bildschirmschoner nicht gestartet: %1.").arg(*failure));
+        else
+            self->m_log.append(LogEntry::Kind::info, started);
+    });
 }
 
 void CaffeinateController::startMonitoring()
@@ -44,8 +60,6 @@ void CaffeinateController::checkAutoScreenSaver()
     if (!m_autoScreenSaverArmed || m_platform.isScreenSaverRunning())
         return;
     m_autoScreenSaverArmed = false;
-    m_platform.startScreenSaver();
-    m_log.append(LogEntry::Kind::info,
-        QStringLiteral("Bildschirmschoner nach %1 Min. Inaktivität gestartet.")
-            .arg(m_options.autoScreenSaverMinutes));
+    openScreenSaver(QStringLiteral("Bildschirmschoner nach %1 Min. Inaktivität gestartet.")
+                        .arg(m_options.autoScreenSaverMinutes));
 }

@@ -3,6 +3,7 @@
 
 #include <QQmlProperty>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(KavenluftPlugin)
 
@@ -148,11 +149,18 @@ void ControlsTest::typedMinutes()
     QFETCH(QString, shownAfterwards);
     QmlWindow scene;
     QVERIFY(scene.load(minutesScene));
+    // As wide as the orb's panels.
+    scene.root->setWidth(300);
     QQuickItem* field = scene.find("minutesText");
     scene.typeInto(field, typed);
     QCOMPARE(minutes(scene), stored);
     QTest::keyClick(&scene.window, Qt::Key_Return);
     QCOMPARE(field->property("text").toString(), shownAfterwards);
+    // However long the total's text gets, the row keeps to the width it is given.
+    QVERIFY(QQuickTest::qWaitForPolish(&scene.window));
+    QQuickItem* total = scene.find("minutesTotal");
+    QVERIFY(total->mapToItem(scene.root.get(), QPointF(total->width(), 0)).x() <= scene.root->width());
+    QVERIFY(scene.find("field")->width() <= scene.root->width());
 }
 
 void ControlsTest::stepperStaysInItsRange_data()
@@ -248,16 +256,24 @@ const QByteArray timeCardScene = R"(
     }
 )";
 
+const char* const berlin = "Europe/Berlin";
+
+// A time card in Berlin on 10 March 2026 at `now`, showing `time` of that day.
+bool showTimeCard(QmlWindow& scene, QTime now, QTime time)
+{
+    const QDate day(2026, 3, 10);
+    if (!scene.load(timeCardScene, {{QStringLiteral("start"), wallTime(berlin, day, now)}}))
+        return false;
+    return scene.root->setProperty("time", wallTime(berlin, day, time));
+}
+
 } // namespace
 
 void ControlsTest::timeCardStepsAcrossMidnight()
 {
-    const IcuTimeZone userZone("Europe/Berlin");
-    const char* berlin = "Europe/Berlin";
+    const IcuTimeZone userZone(berlin);
     QmlWindow scene;
-    QVERIFY(scene.load(
-        timeCardScene, {{QStringLiteral("start"), wallTime(berlin, QDate(2026, 3, 10), QTime(0, 5))}}));
-    scene.root->setProperty("time", wallTime(berlin, QDate(2026, 3, 10), QTime(0, 10)));
+    QVERIFY(showTimeCard(scene, QTime(0, 5), QTime(0, 10)));
     QQuickItem* earlier = scene.find("earlier");
     QCOMPARE(QQmlProperty::read(earlier, QStringLiteral("Accessible.name"), qmlContext(earlier)).toString(),
         QStringLiteral("15 Minuten früher"));
@@ -278,12 +294,9 @@ void ControlsTest::timeCardStepsAcrossMidnight()
 
 void ControlsTest::timeCardTakesAnExactTime()
 {
-    const IcuTimeZone userZone("Europe/Berlin");
-    const char* berlin = "Europe/Berlin";
+    const IcuTimeZone userZone(berlin);
     QmlWindow scene;
-    QVERIFY(scene.load(
-        timeCardScene, {{QStringLiteral("start"), wallTime(berlin, QDate(2026, 3, 10), QTime(18, 0))}}));
-    scene.root->setProperty("time", wallTime(berlin, QDate(2026, 3, 10), QTime(23, 0)));
+    QVERIFY(showTimeCard(scene, QTime(18, 0), QTime(23, 0)));
     QQuickItem* hour = scene.find("hourField");
     QCOMPARE(hour->property("text").toString(), QStringLiteral("23"));
     scene.typeInto(hour, QStringLiteral("7"));

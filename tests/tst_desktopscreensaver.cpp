@@ -85,23 +85,34 @@ void DesktopScreenSaverTest::startAsksTheDesktop()
     FakeScreenSaver* screenSaver = serve(services, desktop, false);
     QVERIFY(screenSaver);
 
-    DesktopScreenSaver(client).start();
+    std::optional<std::optional<QString>> outcome;
+    DesktopScreenSaver(client).start([&](std::optional<QString> failure) { outcome = failure; });
 
     QTRY_COMPARE(services.run([&] { return screenSaver->setActiveCalls(); }), QList<bool> {true});
     QVERIFY(DesktopScreenSaver(client).isRunning());
+    QTRY_VERIFY(outcome);
+    QCOMPARE(*outcome, std::nullopt);
 }
 
 void DesktopScreenSaverTest::withoutScreenSaver()
 {
     const QDBusConnection dead
         = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("dead"));
-    for (const QDBusConnection& sessionBus : {client, dead}) {
+    const std::pair<QDBusConnection, QString> cases[] {
+        {client, QStringLiteral("die Arbeitsumgebung hat keinen Bildschirmschoner")},
+        {dead, QStringLiteral("kein Sitzungsbus")},
+    };
+    for (const auto& [sessionBus, reason] : cases) {
         DesktopScreenSaver screenSaver(sessionBus);
         QVERIFY(!screenSaver.isRunning());
-        screenSaver.start();
+        // Not started is said, through the event loop, and only once.
+        QStringList failures;
+        screenSaver.start([&](std::optional<QString> failure) { failures << failure.value_or(QString()); });
+        QVERIFY(failures.isEmpty());
+        QTRY_COMPARE(failures, QStringList {reason});
+        QTest::qWait(100);
+        QCOMPARE(failures.size(), 1);
     }
-    // Whatever answers the start arrives through the event loop, and must pass quietly.
-    QTest::qWait(100);
 }
 
 QTEST_GUILESS_MAIN(DesktopScreenSaverTest)

@@ -1,9 +1,11 @@
 #include "ControllerFixture.h"
 #include "QmlWindow.h"
 #include "TimeFormat.h"
+#include "Views/Components.h"
 
 #include <QQmlProperty>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 
 Q_IMPORT_QML_PLUGIN(KavenluftPlugin)
 Q_DECLARE_METATYPE(std::optional<qint64>)
@@ -14,6 +16,7 @@ class DetailPanelsTest : public QObject {
 
 private slots:
     void frameShowsTitleBadgeAndGoesBack();
+    void toolTipsWearTheTheme();
     void frameScrollsOnlyBeyondItsLimit_data();
     void frameScrollsOnlyBeyondItsLimit();
     void durationChipsAndTypedMinutes();
@@ -102,6 +105,32 @@ void DetailPanelsTest::frameShowsTitleBadgeAndGoesBack()
     QCOMPARE(textOf(scene, "detailBadge"), QStringLiteral("utility"));
 }
 
+// A hovered control's tip is drawn in the window's dark theme, not the toolkit's light default.
+void DetailPanelsTest::toolTipsWearTheTheme()
+{
+    ControllerFixture f;
+    QmlWindow scene;
+    QVERIFY(scene.load("import Kavenluft\nSettingsDetail { controller: shownController; panel: \"flags\" }\n",
+        {{QStringLiteral("shownController"), QVariant::fromValue(&f.controller())}}));
+    QTRY_VERIFY(scene.find("flag-s"));
+    QVERIFY(QQuickTest::qWaitForPolish(&scene.window));
+    for (const char* name : {"flag-m", "flag-s"}) {
+        QQuickItem* hovered = scene.find(name);
+        QTest::mouseMove(&scene.window, hovered->mapToScene(QPointF(hovered->width() / 2, 4)).toPoint());
+        QObject* tip = QQmlProperty::read(hovered, QStringLiteral("ToolTip.toolTip"), qmlContext(hovered))
+                           .value<QObject*>();
+        QVERIFY2(tip, name);
+        QTRY_VERIFY2(tip->property("visible").toBool(), name);
+        const auto colour = [&](const char* part) {
+            return tip->property(part).value<QQuickItem*>()->property("color").value<QColor>();
+        };
+        QVERIFY2(colour("background").lightnessF() < 0.2, name);
+        QCOMPARE(colour("contentItem").rgb(), Theme::ink.color().rgb());
+        QTest::mouseMove(&scene.window, QPoint(1, scene.window.height() - 1));
+        QTRY_VERIFY2(!tip->property("visible").toBool(), name);
+    }
+}
+
 void DetailPanelsTest::frameScrollsOnlyBeyondItsLimit_data()
 {
     QTest::addColumn<qreal>("spare");
@@ -151,10 +180,14 @@ void DetailPanelsTest::durationChipsAndTypedMinutes()
 {
     ControllerFixture f;
     CaffeinateController& c = f.controller();
-    c.changeOptions([](CaffeinateOptions& o) { o.timeoutMode = TimeoutMode::duration; });
     QmlWindow scene;
     QVERIFY(show(scene, f, "DurationPanel"));
+    QVERIFY(!isShown(scene, "chip-60"));
+    scene.click(scene.find("segment-duration"));
+    QCOMPARE(c.options().timeoutMode, TimeoutMode::duration);
     QVERIFY(scene.find("chip-60")->property("isSelected").toBool());
+    // The chips take their places in the next layout pass.
+    QVERIFY(QQuickTest::qWaitForPolish(&scene.window));
     scene.click(scene.find("chip-240"));
     QCOMPARE(c.options().durationMinutes, 240);
     QVERIFY(scene.find("chip-240")->property("isSelected").toBool());
@@ -504,6 +537,13 @@ void DetailPanelsTest::screenPanelStartsTheScreenSaver()
     ControllerFixture f;
     QmlWindow scene;
     QVERIFY(show(scene, f, "ScreenPanel"));
+    // As narrow as in the orb, the long shortcut text leaves the title whole on its line.
+    scene.root->setWidth(300);
+    QVERIFY(QQuickTest::qWaitForPolish(&scene.window));
+    QCOMPARE(textOf(scene, "startScreenSaverTitle"), QStringLiteral("Bildschirmschoner starten"));
+    QCOMPARE(scene.find("startScreenSaverTitle")->property("lineCount").toInt(), 1);
+    QVERIFY(isShown(scene, "startScreenSaverShortcut"));
+    QCOMPARE(textOf(scene, "startScreenSaverShortcut"), QStringLiteral("Umschalt+Strg+S"));
     scene.click(scene.find("startScreenSaver"));
     QTRY_COMPARE(f.platform.screenSaverStarts, 1);
     QCOMPARE(f.log().last(), QStringLiteral("Bildschirmschoner gestartet."));

@@ -385,6 +385,12 @@ private:
     bool quitApp();
     // Settings as an earlier run left them, for the next start.
     void storeOptions(const CaffeinateOptions& options);
+    // Quits the app and starts it again with settings that run a shell command.
+    bool restartWithCommandRun();
+    // Starts a run from the tray menu: every process of it, or none when it does not start.
+    QList<qint32> startRun(const TrayItem& item, bool withCommand);
+    // The app ended with status 0, and so did every process of `run`, leaving no lock held.
+    bool endedWithNothingLeft(const QList<qint32>& run);
     // The quit question once it shows, or none.
     xcb_window_t shownQuestion();
     // The orb window once it is mapped.
@@ -496,6 +502,31 @@ void EndToEndTest::storeOptions(const CaffeinateOptions& options)
 {
     QSettings stored(home->filePath(u".config/Kavenluft/Kavenluft.conf"_s), QSettings::IniFormat);
     stored.setValue(u"options"_s, options.toJson());
+}
+
+bool EndToEndTest::restartWithCommandRun()
+{
+    if (!quitApp())
+        return false;
+    storeOptions(commandRun());
+    return startApp();
+}
+
+QList<qint32> EndToEndTest::startRun(const TrayItem& item, bool withCommand)
+{
+    return click(item, {u"Starten"_s}) ? runProcesses(withCommand) : QList<qint32>();
+}
+
+bool EndToEndTest::endedWithNothingLeft(const QList<qint32>& run)
+{
+    if (!waitForEnd(*app, deadline) || app->exitStatus() != QProcess::NormalExit || app->exitCode() != 0)
+        return false;
+    return QTest::qWaitFor(
+        [&] {
+            return std::none_of(run.cbegin(), run.cend(), [](qint32 pid) { return isRunning(pid); })
+                && heldLocks().isEmpty();
+        },
+        deadline);
 }
 
 xcb_window_t EndToEndTest::shownQuestion()
@@ -936,13 +967,10 @@ void EndToEndTest::quitFromTheTrayWhileIdle()
 // the command it runs.
 void EndToEndTest::quitWhileACommandRunsAsksFirst()
 {
-    QVERIFY(quitApp());
-    storeOptions(commandRun());
-    QVERIFY(startApp());
+    QVERIFY(restartWithCommandRun());
     const TrayItem item = trayItem();
     QVERIFY(!item.service.isEmpty());
-    QVERIFY(click(item, {u"Starten"_s}));
-    const QList<qint32> command = runProcesses(true);
+    const QList<qint32> command = startRun(item, true);
     QVERIFY(!command.isEmpty());
 
     QVERIFY(click(item, {u"Beenden"_s}));
@@ -961,12 +989,7 @@ void EndToEndTest::quitWhileACommandRunsAsksFirst()
     QVERIFY2(question != XCB_NONE, "no quit question the second time");
     x->focus(question);
     QVERIFY(x->type({XK_Return}));
-    QVERIFY(waitForEnd(*app, deadline));
-    QCOMPARE(app->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(app->exitCode(), 0);
-    for (const qint32 pid : std::as_const(command))
-        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(pid), deadline);
-    QTRY_VERIFY_WITH_TIMEOUT(heldLocks().isEmpty(), deadline);
+    QVERIFY(endedWithNothingLeft(command));
 }
 
 void EndToEndTest::signalDuringARunEndsAppAndTool_data()
@@ -984,24 +1007,15 @@ void EndToEndTest::signalDuringARunEndsAppAndTool()
 {
     QFETCH(int, signal);
     QFETCH(bool, runsCommand);
-    if (runsCommand) {
-        QVERIFY(quitApp());
-        storeOptions(commandRun());
-        QVERIFY(startApp());
-    }
+    if (runsCommand)
+        QVERIFY(restartWithCommandRun());
     const TrayItem item = trayItem();
     QVERIFY(!item.service.isEmpty());
-    QVERIFY(click(item, {u"Starten"_s}));
-    const QList<qint32> run = runProcesses(runsCommand);
+    const QList<qint32> run = startRun(item, runsCommand);
     QVERIFY(!run.isEmpty());
 
     ::kill(pid_t(app->processId()), signal);
-    QVERIFY(waitForEnd(*app, deadline));
-    QCOMPARE(app->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(app->exitCode(), 0);
-    for (const qint32 pid : std::as_const(run))
-        QTRY_VERIFY_WITH_TIMEOUT(!isRunning(pid), deadline);
-    QTRY_VERIFY_WITH_TIMEOUT(heldLocks().isEmpty(), deadline);
+    QVERIFY(endedWithNothingLeft(run));
 }
 
 QTEST_GUILESS_MAIN(EndToEndTest)

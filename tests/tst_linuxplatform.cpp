@@ -44,7 +44,9 @@ void LinuxPlatformTest::withoutBusesNothingIsKnown()
     QCOMPARE(platform.lidProperty(QStringLiteral("SleepDisabled")), std::nullopt);
     QCOMPARE(platform.idleSeconds(), 0.0);
     QVERIFY(!platform.isScreenSaverRunning());
-    platform.startScreenSaver();
+    std::optional<QString> failure;
+    platform.startScreenSaver([&](std::optional<QString> reason) { failure = reason; });
+    QTRY_VERIFY(failure);
 }
 
 QTEST_MAIN(LinuxPlatformTest)

@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -81,7 +82,9 @@ private slots:
     void copyShowsTheCheckMarkForAWhile();
     void commandLineFollowsTheClock();
     void commandLineFollowsSleepAfterAndTheLid();
+    void longCommandLineWrapsBetweenWords();
     void entriesInTheirKindsColours();
+    void longEntriesWrapBesideTheScrollBar();
     void followsTheNewestEntry();
 };
 
@@ -163,7 +166,12 @@ void PanelViewsTest::copyShowsTheCheckMarkForAWhile()
     QCOMPARE(symbol->property("name").toString(), u"checkmark"_s);
     QCOMPARE(QGuiApplication::clipboard()->text(), scene.find(u"commandLine"_s)->property("text").toString());
     QCOMPARE(QGuiApplication::clipboard()->text(), u"caffeinate -di"_s);
-    QTRY_COMPARE(symbol->property("name").toString(), u"doc.on.doc"_s);
+
+    // Copied again a second later: the mark still goes 1.2 seconds after the first copy.
+    QTest::qWait(1000);
+    QCOMPARE(symbol->property("name").toString(), u"checkmark"_s);
+    scene.window.click(scene.find(u"copyButton"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(symbol->property("name").toString(), u"doc.on.doc"_s, 800);
 }
 
 // An end time is passed as the seconds left, so the shown line counts down.
@@ -204,6 +212,33 @@ void PanelViewsTest::commandLineFollowsSleepAfterAndTheLid()
     QTRY_COMPARE(line->property("text").toString(), u"caffeinate -di -t 60"_s);
 }
 
+// As narrow as in the orb, a long command line breaks between words, never within one.
+void PanelViewsTest::longCommandLineWrapsBetweenWords()
+{
+    PanelScene scene(terminalScene);
+    QVERIFY(scene.loaded);
+    scene.window.root->setWidth(300);
+    scene.controller().changeOptions([](CaffeinateOptions& o) {
+        o.commandEnabled = true;
+        o.command = u"rsync -a --delete ~/Projekte/kavenluft /media/sicherung/projekte"_s;
+    });
+    QQuickItem* line = scene.find(u"commandLine"_s);
+    QTRY_VERIFY(line->property("lineCount").toInt() > 1);
+    const QString text = line->property("text").toString();
+    const auto top = [&](int position) {
+        QRectF rectangle;
+        QMetaObject::invokeMethod(
+            line, "positionToRectangle", Q_RETURN_ARG(QRectF, rectangle), Q_ARG(int, position));
+        return rectangle.top();
+    };
+    for (int position = 1; position < text.size(); ++position) {
+        const bool withinAWord
+            = text.at(position - 1).isLetterOrNumber() && text.at(position).isLetterOrNumber();
+        if (top(position) > top(position - 1))
+            QVERIFY2(!withinAWord, qPrintable(text.left(position)));
+    }
+}
+
 void PanelViewsTest::entriesInTheirKindsColours()
 {
     PanelScene scene(terminalScene);
@@ -219,6 +254,23 @@ void PanelViewsTest::entriesInTheirKindsColours()
         colours.insert(text->property("text").toString(), text->property("color").value<QColor>());
     QCOMPARE(colours.value(u"$ caffeinate -di"_s), TerminalPanel::color(LogEntry::Kind::command));
     QCOMPARE(colours.value(u"kaputt"_s), TerminalPanel::color(LogEntry::Kind::error));
+}
+
+// The scroll bar is always shown, so wrapped lines end before it rather than under it.
+void PanelViewsTest::longEntriesWrapBesideTheScrollBar()
+{
+    PanelScene scene(terminalScene);
+    QVERIFY(scene.loaded);
+    for (int entry = 0; entry < 20; ++entry)
+        scene.controller().log()->append(LogEntry::Kind::output, QString(300, u'x'));
+    QQuickItem* entries = scene.find(u"entries"_s);
+    QList<QQuickItem*> texts;
+    QTRY_VERIFY(!(texts = QmlWindow::findAll(entries, u"entryText"_s)).isEmpty());
+    auto* bar
+        = QQmlProperty::read(entries, u"ScrollBar.vertical"_s, qmlContext(entries)).value<QQuickItem*>();
+    QVERIFY(bar && bar->isVisible() && bar->width() > 0);
+    for (QQuickItem* text : std::as_const(texts))
+        QVERIFY(text->mapToItem(entries, QPointF(text->width(), 0)).x() <= bar->x());
 }
 
 // Shown with a long log it starts at the end; a new last entry is scrolled to; only the visible

@@ -307,7 +307,14 @@ void ProcessPanelTest::commandEditorGrowsFromTwoToFiveLines()
     panel.change([](CaffeinateOptions& options) { options.commandEnabled = true; });
     QQuickItem* editor = panel.window.find("commandEditor");
     QTRY_VERIFY(editor->isVisible());
-    QCOMPARE(editor->property("placeholderText").toString(), u"z. B. rsync -a ~/Projekte /Volumes/Backup"_s);
+    // As narrow as in the orb, the example wraps onto the second line rather than being cut off.
+    panel.window.root->setWidth(300);
+    QVERIFY(panel.laidOut());
+    QQuickItem* example = panel.window.find("commandPlaceholder");
+    QVERIFY(example && example->isVisible());
+    QCOMPARE(example->property("text").toString(), u"z. B. rsync -a ~/Projekte /Volumes/Backup"_s);
+    QVERIFY(!example->property("truncated").toBool());
+    QVERIFY(example->height() <= editor->height());
     const auto heightFor = [&](int lines) {
         QStringList text;
         for (int line = 0; line < lines; ++line)
@@ -324,6 +331,7 @@ void ProcessPanelTest::commandEditorGrowsFromTwoToFiveLines()
     QVERIFY(five > three);
     QCOMPARE(heightFor(12), five);
     QCOMPARE(panel.options().command.count(u'\n'), 11);
+    QVERIFY(!example->isVisible());
 }
 
 void ProcessPanelTest::theDetailFrameHandsOnTheApplications()

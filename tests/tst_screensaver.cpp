@@ -8,6 +8,7 @@ private slots:
     void cleanup() { f.reset(); }
 
     void startNow();
+    void notStartedIsSaid();
     void armingOverAnIdlePeriod();
     void blockModeNeverStartsIt();
     void monitorLastsAsLongAsTheRun();
@@ -32,10 +33,29 @@ void ScreenSaverTest::startNow()
     QElapsedTimer elapsed;
     elapsed.start();
     c.startScreenSaver();
-    QCOMPARE(f->log(), QStringList {"Bildschirmschoner gestartet."});
     QCOMPARE(f->platform.screenSaverStarts, 0);
     QTRY_COMPARE(f->platform.screenSaverStarts, 1);
     QVERIFY(elapsed.elapsed() >= 550);
+    QCOMPARE(f->log(), QStringList {"Bildschirmschoner gestartet."});
+}
+
+// A desktop without a screen saver is not reported as having started one.
+void ScreenSaverTest::notStartedIsSaid()
+{
+    CaffeinateController& c = f->controller();
+    f->platform.screenSaverFailure = QStringLiteral("die Arbeitsumgebung hat keinen Bildschirmschoner");
+    c.startScreenSaver();
+    QTRY_COMPARE(f->platform.screenSaverStarts, 1);
+    QCOMPARE(f->log(),
+        QStringList {"Bildschirmschoner nicht gestartet: die Arbeitsumgebung hat keinen Bildschirmschoner."});
+    QCOMPARE(c.log()->data(c.log()->index(0), EventLog::kindRole).toInt(), int(LogEntry::Kind::error));
+
+    allowAfterMinutes(5);
+    f->platform.idle = 300;
+    c.checkAutoScreenSaver();
+    QCOMPARE(f->platform.screenSaverStarts, 2);
+    QCOMPARE(f->log().size(), 2);
+    QCOMPARE(f->log().last(), f->log().first());
 }
 
 void ScreenSaverTest::armingOverAnIdlePeriod()

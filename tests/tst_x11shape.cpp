@@ -78,6 +78,24 @@ struct Desktop {
     xcb_window_t root;
 };
 
+// The orb window, shown with one circular hit area of the test's own.
+struct CircleWindow {
+    CircleWindow()
+        : window(f.controller(), f.platform)
+        , orb(new DragTapArea(window.contentItem()))
+    {
+        // Only the test's own area: the orb view's are hidden with it.
+        window.rootItem()->setVisible(false);
+        orb->setSize(QSizeF(428, 706));
+        orb->setCircle(DragTapArea::Circle {QPointF(214, 166), 136});
+        window.show();
+    }
+
+    ControllerFixture f;
+    OrbWindow window;
+    DragTapArea* orb;
+};
+
 } // namespace
 
 // On a real X server: the orb window's input shape follows its hit areas, its drawn shape does
@@ -110,14 +128,8 @@ void X11Test::inputShapeIsTheHitArea()
     QFETCH(bool, compositing);
     Desktop desktop;
     const xcb_window_t manager = compositing ? desktop.own("_NET_WM_CM_S0") : XCB_NONE;
-    ControllerFixture f;
-    OrbWindow window(f.controller(), f.platform);
-    // Only the test's own area: the orb view's are hidden with it.
-    window.rootItem()->setVisible(false);
-    auto* orb = new DragTapArea(window.contentItem());
-    orb->setSize(QSizeF(428, 706));
-    orb->setCircle(DragTapArea::Circle {QPointF(214, 166), 136});
-    window.show();
+    CircleWindow shown;
+    OrbWindow& window = shown.window;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const auto id = static_cast<xcb_window_t>(window.winId());
 
@@ -131,9 +143,9 @@ void X11Test::inputShapeIsTheHitArea()
     QVERIFY(drawn.contains(QPoint(214, 166)));
 
     // Disabled, the area takes nothing; hiding and showing keep the shape.
-    orb->setEnabled(false);
+    shown.orb->setEnabled(false);
     QTRY_VERIFY(desktop.shape(id, XCB_SHAPE_SK_INPUT).isEmpty());
-    orb->setEnabled(true);
+    shown.orb->setEnabled(true);
     window.hide();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -145,14 +157,8 @@ void X11Test::inputShapeIsTheHitArea()
 void X11Test::compositingManagerComingAndGoing()
 {
     Desktop desktop;
-    ControllerFixture f;
-    OrbWindow window(f.controller(), f.platform);
-    // Only the test's own area: the orb view's are hidden with it.
-    window.rootItem()->setVisible(false);
-    auto* orb = new DragTapArea(window.contentItem());
-    orb->setSize(QSizeF(428, 706));
-    orb->setCircle(DragTapArea::Circle {QPointF(214, 166), 136});
-    window.show();
+    CircleWindow shown;
+    OrbWindow& window = shown.window;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const auto id = static_cast<xcb_window_t>(window.winId());
     QTRY_VERIFY(!desktop.shape(id, XCB_SHAPE_SK_BOUNDING).contains(QPoint(10, 690)));

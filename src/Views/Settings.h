@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QUuid>
 #include <QVariantList>
 
@@ -324,7 +323,6 @@ private:
     void checkNewestEntry();
 
     bool m_copied = false;
-    QTimer m_copiedReset;
     // The last entry when last looked; absent before the first look.
     std::optional<QUuid> m_newestEntry;
 };

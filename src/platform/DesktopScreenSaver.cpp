@@ -3,11 +3,14 @@
 #include "platform/BusQuery.h"
 #include "platform/Logging.h"
 
+#include <QCoreApplication>
 #include <QDBusError>
 #include <QDBusPendingCallWatcher>
 
 #include <array>
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -18,6 +21,39 @@ using BusNames::gnomeScreenSaver;
 const std::array screenSavers {gnomeScreenSaver, freedesktopScreenSaver};
 
 const QString setActive = QStringLiteral("SetActive");
+
+// Nobody owns the name: the desktop has no such screen saver.
+bool isMissing(const QDBusError& error)
+{
+    return error.type() == QDBusError::ServiceUnknown
+        || error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+}
+
+// Asks the screen saver at `index` and, when it cannot start, the next; the last one's refusal
+// is the outcome.
+void ask(const QDBusConnection& bus, std::size_t index, DesktopScreenSaver::Started started)
+{
+    const BusQuery::Target& screenSaver = screenSavers.at(index);
+    auto* watcher = new QDBusPendingCallWatcher(BusQuery::asyncCall(bus, screenSaver, setActive, {true}));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+        [bus, index, started = std::move(started), service = screenSaver.service](
+            QDBusPendingCallWatcher* finished) {
+            finished->deleteLater();
+            if (!finished->isError()) {
+                started(std::nullopt);
+                return;
+            }
+            const QDBusError error = finished->error();
+            qCDebug(lcPlatform).noquote()
+                << service << "SetActive failed:" << error.name() << error.message();
+            if (index + 1 < screenSavers.size())
+                ask(bus, index + 1, started);
+            else if (isMissing(error))
+                started(u"die Arbeitsumgebung hat keinen Bildschirmschoner"_s);
+            else
+                started(error.message());
+        });
+}
 
 } // namespace
 
@@ -36,22 +72,13 @@ bool DesktopScreenSaver::isRunning() const
     return false;
 }
 
-void DesktopScreenSaver::start()
+void DesktopScreenSaver::start(Started started)
 {
     if (!sessionBus.isConnected()) {
-        qCDebug(lcPlatform) << "no screen saver started: no session bus";
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [started] { started(u"kein Sitzungsbus"_s); },
+            Qt::QueuedConnection);
         return;
     }
-    auto* watcher
-        = new QDBusPendingCallWatcher(BusQuery::asyncCall(sessionBus, gnomeScreenSaver, setActive, {true}));
-    QObject::connect(
-        watcher, &QDBusPendingCallWatcher::finished, [bus = sessionBus](QDBusPendingCallWatcher* finished) {
-            if (finished->isError()) {
-                qCDebug(lcPlatform).noquote()
-                    << gnomeScreenSaver.service << "SetActive failed:" << finished->error().name()
-                    << finished->error().message();
-                BusQuery::send(bus, freedesktopScreenSaver, setActive, {true});
-            }
-            finished->deleteLater();
-        });
+    ask(sessionBus, 0, std::move(started));
 }

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDir>
 
+#include <utility>
+
 namespace {
 
 QString toolName(Platform::Tool tool)
@@ -88,7 +90,7 @@ bool LinuxPlatform::isScreenSaverRunning() const
     return m_screenSaver.isRunning();
 }
 
-void LinuxPlatform::startScreenSaver()
+void LinuxPlatform::startScreenSaver(ScreenSaverStarted started)
 {
-    m_screenSaver.start();
+    m_screenSaver.start(std::move(started));
 }

@@ -28,7 +28,7 @@ public:
     void beep() override;
     double idleSeconds() const override;
     bool isScreenSaverRunning() const override;
-    void startScreenSaver() override;
+    void startScreenSaver(ScreenSaverStarted started) override;
     // Linux does not throttle the timers of idle applications: nothing to tell the system.
     void beginActivity(const QString&) override { }
     void endActivity(const QString&) override { }

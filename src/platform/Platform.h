@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 class RunningApplications;
@@ -40,10 +41,13 @@ public:
 
     // Seconds since the last input event of any kind; 0 when unknown.
     virtual double idleSeconds() const = 0;
-    // Whether the desktop's screen saver is running, and starting it. Both do nothing quietly
-    // when the desktop has none.
+    // Whether the desktop's screen saver is running (false when the desktop has none).
     virtual bool isScreenSaverRunning() const = 0;
-    virtual void startScreenSaver() = 0;
+    // How a start of the screen saver went: nothing when it started, else why not, in German.
+    using ScreenSaverStarted = std::function<void(std::optional<QString> failure)>;
+    // Starts the screen saver and returns at once; `started` is told the outcome, on the main
+    // thread.
+    virtual void startScreenSaver(ScreenSaverStarted started) = 0;
 
     // Marks an activity of the application towards the system for as long as it lasts.
     virtual void beginActivity(const QString& reason) = 0;

@@ -24,6 +24,8 @@ public:
     double idle = 0;
     bool screenSaverRunning = false;
     int screenSaverStarts = 0;
+    // Why the screen saver does not start; none: it does.
+    std::optional<QString> screenSaverFailure;
     QStringList activities;
     FakeRunningApplications applications;
 
@@ -47,7 +49,11 @@ public:
     void beep() override { ++beeps; }
     double idleSeconds() const override { return idle; }
     bool isScreenSaverRunning() const override { return screenSaverRunning; }
-    void startScreenSaver() override { ++screenSaverStarts; }
+    void startScreenSaver(ScreenSaverStarted started) override
+    {
+        ++screenSaverStarts;
+        started(screenSaverFailure);
+    }
     void beginActivity(const QString& reason) override { activities << reason; }
     void endActivity(const QString& reason) override { activities.removeOne(reason); }
     RunningApplications& runningApplications() override { return applications; }

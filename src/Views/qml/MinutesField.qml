@@ -71,11 +71,13 @@ RowLayout {
         font.pixelSize: 12
         color: Theme.ink
     }
-    Item {
-        Layout.fillWidth: true
-    }
+    // Takes the space that is left, so a total as long as a typed huge number elides rather than
+    // widening the panel.
     Text {
         objectName: "minutesTotal"
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignRight
+        elide: Text.ElideRight
         text: Controls.minutesTotal(row.value)
         font.pixelSize: 12
         color: Theme.inkSecondary

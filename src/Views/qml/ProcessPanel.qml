@@ -202,14 +202,13 @@ ColumnLayout {
             TextArea {
                 id: commandEditor
                 objectName: "commandEditor"
-                placeholderText: "z. B. rsync -a ~/Projekte /Volumes/Backup"
                 text: panel.controller.options.command
                 Accessible.name: "Befehl"
+                Accessible.description: example.text
                 wrapMode: TextEdit.Wrap
                 font.family: "monospace"
                 font.pixelSize: 13
                 color: Theme.ink
-                placeholderTextColor: Theme.inkTertiary
                 selectByMouse: true
                 onTextChanged: {
                     if (text !== panel.controller.options.command)
@@ -220,6 +219,20 @@ ColumnLayout {
                     color: Theme.white(0.06)
                     border.width: 1
                     border.color: commandEditor.activeFocus ? Theme.white(0.3) : Theme.white(0.1)
+                }
+
+                // The example wraps as a command does; the toolkit's placeholder would cut it off.
+                Text {
+                    id: example
+                    objectName: "commandPlaceholder"
+                    x: commandEditor.leftPadding
+                    y: commandEditor.topPadding
+                    width: commandEditor.width - commandEditor.leftPadding - commandEditor.rightPadding
+                    visible: commandEditor.length === 0 && commandEditor.preeditText === ""
+                    text: "z. B. rsync -a ~/Projekte /Volumes/Backup"
+                    wrapMode: Text.Wrap
+                    font: commandEditor.font
+                    color: Theme.inkTertiary
                 }
             }
         }

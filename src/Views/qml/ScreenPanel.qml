@@ -42,11 +42,14 @@ ColumnLayout {
                 size: 15
                 color: Theme.ink
             }
+            // The shortcut, written out in words, is too long to stand beside the title: it
+            // shares the subtitle's line, so the title keeps its whole width.
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
 
                 Text {
+                    objectName: "startScreenSaverTitle"
                     Layout.fillWidth: true
                     text: "Bildschirmschoner starten"
                     wrapMode: Text.Wrap
@@ -54,18 +57,26 @@ ColumnLayout {
                     font.weight: Font.DemiBold
                     color: Theme.ink
                 }
-                Text {
+                RowLayout {
                     Layout.fillWidth: true
-                    text: "Jetzt sofort, unabhängig von der Einstellung"
-                    wrapMode: Text.Wrap
-                    font.pixelSize: 11
-                    color: Theme.inkSecondary
+                    spacing: 10
+
+                    Text {
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
+                        text: "Jetzt sofort, unabhängig von der Einstellung"
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 11
+                        color: Theme.inkSecondary
+                    }
+                    Text {
+                        objectName: "startScreenSaverShortcut"
+                        Layout.alignment: Qt.AlignTop
+                        text: "Umschalt+Strg+S"
+                        font.pixelSize: 11
+                        color: Theme.inkTertiary
+                    }
                 }
-            }
-            Text {
-                text: "Umschalt+Strg+S"
-                font.pixelSize: 11
-                color: Theme.inkTertiary
             }
         }
         background: Rectangle {

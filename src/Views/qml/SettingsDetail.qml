@@ -29,6 +29,10 @@ Item {
     readonly property alias contentHeight: area.contentHeight
     readonly property var flag: controller ? Controls.detailFlag(panel, controller.options) : null
 
+    // The tips of every control below, in the theme rather than the toolkit's light default.
+    palette.toolTipBase: Theme.terminal
+    palette.toolTipText: Theme.ink
+
     signal back()
 
     // A panel never exists without its controller.

@@ -53,7 +53,8 @@ ColumnLayout {
                 text: terminal.commandLine
                 readOnly: true
                 selectByMouse: true
-                wrapMode: TextEdit.WrapAnywhere
+                // Between words where it can, so no word of the command is split.
+                wrapMode: TextEdit.Wrap
                 font.family: "monospace"
                 font.pixelSize: 12
                 color: Theme.ink
@@ -157,6 +158,7 @@ ColumnLayout {
             // Delegates only for the entries in sight, however long the log.
             cacheBuffer: 0
             ScrollBar.vertical: ScrollBar {
+                id: entriesBar
                 policy: ScrollBar.AlwaysOn
                 onPressedChanged: if (pressed) entries.followsEnd = false
             }
@@ -190,7 +192,8 @@ ColumnLayout {
                 required property int kind
                 required property string text
 
-                width: ListView.view.width - 8
+                // Wrapped beside the scroll bar, which is always shown.
+                width: ListView.view.width - entriesBar.width - 4
                 height: Math.max(time.implicitHeight, line.implicitHeight)
 
                 Text {
