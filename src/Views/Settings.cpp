@@ -5,7 +5,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -427,6 +426,9 @@ void FlagsPanelModel::click(const QString& flag)
 TerminalPanelModel::TerminalPanelModel(QObject* parent)
     : TimedObserver(parent)
 {
+    m_copiedReset.setSingleShot(true);
+    m_copiedReset.setInterval(1200);
+    connect(&m_copiedReset, &QTimer::timeout, this, [this] { setCopied(false); });
     connect(this, &ControllerObserver::changed, this, &TerminalPanelModel::checkNewestEntry);
     connect(this, &ControllerObserver::controllerChanged, this, [this] { m_newestEntry.reset(); });
 }
@@ -462,8 +464,7 @@ void TerminalPanelModel::copy()
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(commandLine());
     setCopied(true);
-    // Each copy schedules its own reset, so the mark goes 1.2 seconds after the first of several.
-    QTimer::singleShot(1200, this, [this] { setCopied(false); });
+    m_copiedReset.start();
 }
 
 void TerminalPanelModel::setCopied(bool copied)

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUuid>
 #include <QVariantList>
 
@@ -323,6 +324,7 @@ private:
     void checkNewestEntry();
 
     bool m_copied = false;
+    QTimer m_copiedReset;
     // The last entry when last looked; absent before the first look.
     std::optional<QUuid> m_newestEntry;
 };
