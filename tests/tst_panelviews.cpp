@@ -166,6 +166,12 @@ void PanelViewsTest::copyShowsTheCheckMarkForAWhile()
     QCOMPARE(symbol->property("name").toString(), u"checkmark"_s);
     QCOMPARE(QGuiApplication::clipboard()->text(), scene.find(u"commandLine"_s)->property("text").toString());
     QCOMPARE(QGuiApplication::clipboard()->text(), u"caffeinate -di"_s);
+
+    // Copied again a second later: the 1.2 seconds start again from the second copy.
+    QTest::qWait(1000);
+    scene.window.click(scene.find(u"copyButton"_s));
+    QTest::qWait(500);
+    QCOMPARE(symbol->property("name").toString(), u"checkmark"_s);
     QTRY_COMPARE(symbol->property("name").toString(), u"doc.on.doc"_s);
 }
 
