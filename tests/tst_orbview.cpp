@@ -257,9 +257,9 @@ void OrbViewTest::shortcutsAndClicks()
     QCOMPARE(view.orb->isOpen(), isOpen);
     QCOMPARE(view.orb->panelValue(), panel);
     QTRY_COMPARE(view.f.controller().session().has_value(), running);
-    // The controller notes the start at once and starts the screen saver a moment later.
-    QCOMPARE(view.f.log().count(QStringLiteral("Bildschirmschoner gestartet.")), screenSaverStarts);
+    // The screen saver starts a moment later, and the protocol says so once it has.
     QTRY_COMPARE(view.f.platform.screenSaverStarts, screenSaverStarts);
+    QTRY_COMPARE(view.f.log().count(QStringLiteral("Bildschirmschoner gestartet.")), screenSaverStarts);
     QCOMPARE(view.window()->isVisible(), shown);
 }
 
