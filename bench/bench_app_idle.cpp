@@ -1,6 +1,7 @@
 #include "FakeStatusNotifierWatcher.h"
 #include "PrivateBus.h"
 #include "VirtualDisplay.h"
+#include "XClient.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -10,10 +11,7 @@
 #include <QThread>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-
-#include <xcb/xcb.h>
 
 // The app at rest: with the orb hidden and nothing running it should not wake up at all, and
 // its memory should stay within 1.2 × an empty frameless window with a tray icon on the same
@@ -61,64 +59,6 @@ qint64 statusKb(qint64 pid, const char* field)
     return -1;
 }
 
-// The top-level window of `pid` that is mapped, if any; and asks it to close.
-struct Display {
-    explicit Display(const QString& name)
-        : connection(xcb_connect(name.toLatin1().constData(), nullptr))
-    {
-    }
-    ~Display() { xcb_disconnect(connection); }
-
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, false, std::strlen(name), name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return result;
-    }
-
-    xcb_window_t mappedWindowOf(qint64 pid)
-    {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        xcb_query_tree_reply_t* tree
-            = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
-        xcb_window_t found = XCB_NONE;
-        const xcb_atom_t pidAtom = atom("_NET_WM_PID");
-        for (int i = 0; tree && i < xcb_query_tree_children_length(tree) && found == XCB_NONE; ++i) {
-            const xcb_window_t window = xcb_query_tree_children(tree)[i];
-            xcb_get_property_reply_t* property = xcb_get_property_reply(connection,
-                xcb_get_property(connection, false, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-                connection, xcb_get_window_attributes(connection, window), nullptr);
-            if (property && xcb_get_property_value_length(property) == 4 && attributes
-                && attributes->map_state == XCB_MAP_STATE_VIEWABLE
-                && *static_cast<const uint32_t*>(xcb_get_property_value(property)) == pid)
-                found = window;
-            std::free(property);
-            std::free(attributes);
-        }
-        std::free(tree);
-        return found;
-    }
-
-    void close(xcb_window_t window)
-    {
-        xcb_client_message_event_t event {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = atom("WM_PROTOCOLS");
-        event.data.data32[0] = atom("WM_DELETE_WINDOW");
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(
-            connection, false, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-        xcb_flush(connection);
-    }
-
-    xcb_connection_t* connection;
-};
-
 struct Figures {
     qint64 wakeUps;
     qint64 rss;
@@ -161,15 +101,15 @@ int main(int argc, char* argv[])
 
     // Both tray icons registered, the orb shown and then hidden, the floor's window hidden.
     waitFor([&] { return watcher.registeredItems().size() == 2; });
-    Display x(display.name());
+    XClient x(display.name());
     xcb_window_t orb = XCB_NONE;
-    waitFor([&] { return (orb = x.mappedWindowOf(kavenluft.processId())) != XCB_NONE; });
+    waitFor([&] { return (orb = x.shownWindowOf(kavenluft.processId())) != XCB_NONE; });
     x.close(orb);
     waitFor([&] {
-        return x.mappedWindowOf(kavenluft.processId()) == XCB_NONE
-            && x.mappedWindowOf(floor.processId()) == XCB_NONE;
+        return x.shownWindowOf(kavenluft.processId()) == XCB_NONE
+            && x.shownWindowOf(floor.processId()) == XCB_NONE;
     });
-    if (watcher.registeredItems().size() != 2 || x.mappedWindowOf(kavenluft.processId()) != XCB_NONE) {
+    if (watcher.registeredItems().size() != 2 || x.shownWindowOf(kavenluft.processId()) != XCB_NONE) {
         std::fputs("The app or the floor did not come to rest.\n", stderr);
         return 1;
     }

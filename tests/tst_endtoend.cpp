@@ -7,6 +7,7 @@
 #include "System.h"
 #include "ToolRun.h"
 #include "VirtualDisplay.h"
+#include "XClient.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -23,15 +24,10 @@
 #include <QTest>
 
 #include <X11/keysym.h>
-#include <xcb/shape.h>
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -73,193 +69,6 @@ QStringList commandLine(qint32 pid)
         words.removeLast();
     return words;
 }
-
-template <class Reply>
-using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <class Reply>
-ReplyPointer<Reply> owned(Reply* reply)
-{
-    return ReplyPointer<Reply>(reply, &std::free);
-}
-
-// A client of the X server that looks at the app's windows and types as a user would.
-class XClient {
-public:
-    explicit XClient(const QString& display)
-        : connection(xcb_connect(qPrintable(display), nullptr))
-    {
-        if (!xcb_connection_has_error(connection))
-            root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    }
-    ~XClient() { xcb_disconnect(connection); }
-    XClient(const XClient&) = delete;
-    XClient& operator=(const XClient&) = delete;
-
-    bool isConnected() const { return root != XCB_NONE; }
-
-    // The top-level window of process `pid` with that title and window type
-    // ("_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG"), or none.
-    xcb_window_t findWindow(
-        pid_t pid, const QByteArray& title, const char* type = "_NET_WM_WINDOW_TYPE_NORMAL")
-    {
-        const auto tree = owned(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
-        if (!tree)
-            return XCB_NONE;
-        const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        const xcb_atom_t pidAtom = atom("_NET_WM_PID");
-        const xcb_atom_t nameAtom = atom("_NET_WM_NAME");
-        const xcb_atom_t typeAtom = atom("_NET_WM_WINDOW_TYPE");
-        const xcb_atom_t utf8 = atom("UTF8_STRING");
-        const xcb_atom_t wanted = atom(type);
-        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-            const QByteArray windowPid = property(children[i], pidAtom, XCB_ATOM_CARDINAL);
-            if (windowPid.size() != 4
-                || *reinterpret_cast<const quint32*>(windowPid.constData()) != quint32(pid))
-                continue;
-            const QByteArray types = property(children[i], typeAtom, XCB_ATOM_ATOM);
-            const auto* first = reinterpret_cast<const xcb_atom_t*>(types.constData());
-            if (property(children[i], nameAtom, utf8) == title
-                && std::find(first, first + types.size() / sizeof(xcb_atom_t), wanted)
-                    != first + types.size() / sizeof(xcb_atom_t))
-                return children[i];
-        }
-        return XCB_NONE;
-    }
-
-    bool isViewable(xcb_window_t window)
-    {
-        const auto attributes = owned(xcb_get_window_attributes_reply(
-            connection, xcb_get_window_attributes(connection, window), nullptr));
-        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-    }
-
-    QSize size(xcb_window_t window)
-    {
-        const auto geometry
-            = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-        return geometry ? QSize(geometry->width, geometry->height) : QSize();
-    }
-
-    // On the screen: no window manager puts a frame around it.
-    QPoint origin(xcb_window_t window)
-    {
-        const auto geometry
-            = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-        return geometry ? QPoint(geometry->x, geometry->y) : QPoint();
-    }
-
-    // Where the window takes clicks, in its own coordinates.
-    QRegion inputShape(xcb_window_t window)
-    {
-        const auto reply = owned(xcb_shape_get_rectangles_reply(
-            connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_INPUT), nullptr));
-        QRegion region;
-        if (!reply)
-            return region;
-        const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(reply.get());
-        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
-            region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
-        return region;
-    }
-
-    // As a click on it would.
-    void focus(xcb_window_t window)
-    {
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
-        xcb_flush(connection);
-    }
-
-    xcb_window_t focusedWindow()
-    {
-        const auto reply
-            = owned(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-        return reply ? reply->focus : XCB_NONE;
-    }
-
-    // Presses the keys in order and lets them go in reverse.
-    bool type(const QList<xcb_keysym_t>& keys)
-    {
-        QList<xcb_keycode_t> codes;
-        for (const xcb_keysym_t key : keys) {
-            const xcb_keycode_t code = keycode(key);
-            if (code == 0)
-                return false;
-            codes << code;
-        }
-        bool accepted = true;
-        for (const xcb_keycode_t code : codes)
-            accepted = fake(XCB_KEY_PRESS, code) && accepted;
-        for (auto code = codes.crbegin(); code != codes.crend(); ++code)
-            accepted = fake(XCB_KEY_RELEASE, *code) && accepted;
-        return accepted;
-    }
-
-    // The pointer to a point of the screen, or the first button pressed or let go there.
-    bool movePointer(QPoint to) { return fake(XCB_MOTION_NOTIFY, 0, to); }
-    bool pressButton() { return fake(XCB_BUTTON_PRESS, 1); }
-    bool releaseButton() { return fake(XCB_BUTTON_RELEASE, 1); }
-
-    // The close request a window manager sends for its close button.
-    void close(xcb_window_t window)
-    {
-        xcb_client_message_event_t event {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = atom("WM_PROTOCOLS");
-        event.data.data32[0] = atom("WM_DELETE_WINDOW");
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(
-            connection, false, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-        xcb_flush(connection);
-    }
-
-private:
-    xcb_atom_t atom(const char* name)
-    {
-        const auto reply = owned(xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, false, strlen(name), name), nullptr));
-        return reply ? reply->atom : XCB_NONE;
-    }
-
-    QByteArray property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
-    {
-        const auto reply = owned(xcb_get_property_reply(
-            connection, xcb_get_property(connection, false, window, name, type, 0, 1024), nullptr));
-        if (!reply)
-            return {};
-        return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
-            xcb_get_property_value_length(reply.get()));
-    }
-
-    // One event through the server's test extension; false when the server refuses it.
-    bool fake(uint8_t kind, uint8_t detail, QPoint at = {})
-    {
-        const auto error = owned(xcb_request_check(connection,
-            xcb_test_fake_input_checked(
-                connection, kind, detail, XCB_CURRENT_TIME, root, int16_t(at.x()), int16_t(at.y()), 0)));
-        return !error;
-    }
-
-    xcb_keycode_t keycode(xcb_keysym_t key)
-    {
-        const xcb_setup_t* setup = xcb_get_setup(connection);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        const auto map = owned(xcb_get_keyboard_mapping_reply(
-            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr));
-        if (!map)
-            return 0;
-        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map.get());
-        for (int code = 0; code < count; ++code)
-            if (symbols[code * map->keysyms_per_keycode] == key)
-                return xcb_keycode_t(setup->min_keycode + code);
-        return 0;
-    }
-
-    xcb_connection_t* connection;
-    xcb_window_t root = XCB_NONE;
-};
 
 // Where `shape` differs from the closed orb's hit circle, centre (214, 166), radius 136: a
 // little inside its edge takes clicks, a little outside does not, whatever the rounding.
@@ -750,7 +559,7 @@ void EndToEndTest::orbWindowOpensWithFocusAndTakesClicksOnItsCircle()
     QVERIFY2(window != XCB_NONE, "no mapped window titled Kavenluft");
     QCOMPARE(x->size(window), QSize(428, 706));
     QTRY_COMPARE_WITH_TIMEOUT(x->focusedWindow(), window, deadline);
-    QTRY_COMPARE_WITH_TIMEOUT(whereNotTheOrb(x->inputShape(window)), QString(), deadline);
+    QTRY_COMPARE_WITH_TIMEOUT(whereNotTheOrb(x->shape(window, XCB_SHAPE_SK_INPUT)), QString(), deadline);
 }
 
 void EndToEndTest::ctrlReturnStartsAndStopsARun()
@@ -760,7 +569,7 @@ void EndToEndTest::ctrlReturnStartsAndStopsARun()
     const xcb_window_t window = shownWindow();
     QVERIFY(window != XCB_NONE);
     // The orb view is there once its circle takes the clicks.
-    QTRY_COMPARE_WITH_TIMEOUT(whereNotTheOrb(x->inputShape(window)), QString(), deadline);
+    QTRY_COMPARE_WITH_TIMEOUT(whereNotTheOrb(x->shape(window, XCB_SHAPE_SK_INPUT)), QString(), deadline);
     QTRY_COMPARE_WITH_TIMEOUT(x->focusedWindow(), window, deadline);
 
     QVERIFY(x->type({XK_Control_L, XK_Return}));
@@ -782,19 +591,19 @@ void EndToEndTest::tapOnTheOrbOpensIt()
 {
     const xcb_window_t window = shownWindow();
     QVERIFY(window != XCB_NONE);
-    QTRY_COMPARE_WITH_TIMEOUT(whereNotTheOrb(x->inputShape(window)), QString(), deadline);
+    QTRY_COMPARE_WITH_TIMEOUT(whereNotTheOrb(x->shape(window, XCB_SHAPE_SK_INPUT)), QString(), deadline);
     QVERIFY(x->movePointer(x->origin(window) + QPoint(214, 166)));
     QVERIFY(x->pressButton());
     QVERIFY(x->releaseButton());
     // Open, the panel's outline takes the clicks: left of the circle, below the panel's top.
-    QTRY_VERIFY_WITH_TIMEOUT(x->inputShape(window).contains(QPoint(50, 100)), deadline);
+    QTRY_VERIFY_WITH_TIMEOUT(x->shape(window, XCB_SHAPE_SK_INPUT).contains(QPoint(50, 100)), deadline);
 }
 
 void EndToEndTest::dragMovesTheWindowToWhereTheNextStartShowsIt()
 {
     const xcb_window_t window = shownWindow();
     QVERIFY(window != XCB_NONE);
-    QTRY_COMPARE_WITH_TIMEOUT(whereNotTheOrb(x->inputShape(window)), QString(), deadline);
+    QTRY_COMPARE_WITH_TIMEOUT(whereNotTheOrb(x->shape(window, XCB_SHAPE_SK_INPUT)), QString(), deadline);
     const QPoint origin = x->origin(window);
     const QPoint grip = origin + QPoint(214, 166);
     QVERIFY(x->movePointer(grip));

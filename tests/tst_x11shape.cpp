@@ -2,80 +2,23 @@
 #include "MainWindow.h"
 #include "Views/MenuBar.h"
 #include "VirtualDisplay.h"
+#include "XClient.h"
 
 #include <QApplication>
 #include <QtQml/qqmlextensionplugin.h>
-
-#include <cstdlib>
-#include <cstring>
-
-#include <xcb/shape.h>
-#include <xcb/xcb.h>
 
 Q_IMPORT_QML_PLUGIN(KavenluftPlugin)
 
 namespace {
 
 // A second client of the test's X server: it reads what the app set and plays the desktop.
-struct Desktop {
-    Desktop()
-        : connection(xcb_connect(nullptr, nullptr))
-        , root(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root)
-    {
-    }
-    ~Desktop() { xcb_disconnect(connection); }
-
-    xcb_atom_t atom(const char* name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, false, std::strlen(name), name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return result;
-    }
-
-    // Owns a selection, as a tray or a compositing manager does, through a window of its own.
-    xcb_window_t own(const char* selection)
-    {
-        const xcb_window_t window = xcb_generate_id(connection);
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0,
-            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_set_selection_owner(connection, window, atom(selection), XCB_CURRENT_TIME);
-        xcb_flush(connection);
-        return window;
-    }
-
+struct Desktop : XClient {
     // A new tray announces itself to every client on the root window.
     void announceTray(xcb_window_t tray)
     {
-        xcb_client_message_event_t event {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = root;
-        event.type = atom("MANAGER");
-        event.data.data32[0] = XCB_CURRENT_TIME;
-        event.data.data32[1] = atom("_NET_SYSTEM_TRAY_S0");
-        event.data.data32[2] = tray;
-        xcb_send_event(
-            connection, false, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&event));
-        xcb_flush(connection);
+        sendMessage(root, root, "MANAGER", {XCB_CURRENT_TIME, atom("_NET_SYSTEM_TRAY_S0"), tray},
+            XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     }
-
-    QRegion shape(xcb_window_t window, xcb_shape_kind_t kind)
-    {
-        xcb_shape_get_rectangles_reply_t* reply = xcb_shape_get_rectangles_reply(
-            connection, xcb_shape_get_rectangles(connection, window, kind), nullptr);
-        QRegion region;
-        for (int i = 0; reply && i < xcb_shape_get_rectangles_rectangles_length(reply); ++i) {
-            const xcb_rectangle_t& r = xcb_shape_get_rectangles_rectangles(reply)[i];
-            region += QRect(r.x, r.y, r.width, r.height);
-        }
-        std::free(reply);
-        return region;
-    }
-
-    xcb_connection_t* connection;
-    xcb_window_t root;
 };
 
 // The orb window, shown with one circular hit area of the test's own.
