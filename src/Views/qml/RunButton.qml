@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Kavenluft
 
 // Starts, stops or applies changed settings; its texts follow the run.
@@ -17,11 +16,10 @@ PillButtonStyle {
     text: texts.title
     Accessible.name: texts.accessibleName
 
-    // A tip of its own: the shared one keeps the text it had when asked to show.
-    ToolTip {
-        objectName: "runButtonTip"
-        text: button.texts.toolTip
-        visible: button.showsToolTip
-        delay: 700
+    // A tip of its own, made while it is to show: the shared one keeps the text it had when
+    // asked to show. Loaded by its address, so that the folded orb needs no Controls style.
+    Loader {
+        active: button.showsToolTip
+        Component.onCompleted: setSource(Qt.resolvedUrl("RunButtonTip.qml"), { button: button })
     }
 }
