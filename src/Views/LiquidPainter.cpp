@@ -387,8 +387,7 @@ VECTORISED void composeRow(std::uint32_t* pixels, std::uint8_t* covered, int cou
     }
 }
 
-// Each pixel as much as the body covers it, the liquid beneath for the rest.
-VECTORISED void keepInsideRow(
+[[gnu::always_inline]] inline void mixPixels(
     std::uint32_t* pixels, const std::uint32_t* liquid, const std::uint8_t* cover, int count)
 {
     for (int x = 0; x < count; ++x) {
@@ -401,6 +400,30 @@ VECTORISED void keepInsideRow(
             result |= ((mixed + (mixed >> 8)) >> 8) << shift;
         }
         pixels[x] = result;
+    }
+}
+
+// Each pixel as much as the body covers it, the liquid beneath for the rest. Most of a row lies
+// wholly inside the body, where the content stays as it is, or wholly outside, where only the
+// liquid shows: only the pixels along the outline are mixed.
+VECTORISED void keepInsideRow(
+    std::uint32_t* pixels, const std::uint32_t* liquid, const std::uint8_t* cover, int count)
+{
+    constexpr int run = 32;
+    for (int x = 0; x < count; x += run) {
+        const int n = std::min(run, count - x);
+        std::uint8_t all = 255;
+        std::uint8_t any = 0;
+        for (int i = 0; i < n; ++i) {
+            all &= cover[x + i];
+            any |= cover[x + i];
+        }
+        if (all == 255)
+            continue;
+        if (any == 0)
+            std::copy_n(liquid + x, n, pixels + x);
+        else
+            mixPixels(pixels + x, liquid + x, cover + x, n);
     }
 }
 
