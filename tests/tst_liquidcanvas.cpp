@@ -142,6 +142,7 @@ private slots:
     void hiddenWindowHoldsNoFrame();
     void maskShowsPanelOnlyInsideTheLiquid_data();
     void maskShowsPanelOnlyInsideTheLiquid();
+    void repaintsOfOtherItemsShowTheCurrentLiquid();
 };
 
 void LiquidCanvasTest::initTestCase()
@@ -673,6 +674,72 @@ void LiquidCanvasTest::maskShowsPanelOnlyInsideTheLiquid()
             else
                 running.renderFrame();
         }
+    }
+}
+
+void LiquidCanvasTest::repaintsOfOtherItemsShowTheCurrentLiquid()
+{
+    // The unfolded orb: a clock that changes each second and a row lit under the pointer, both
+    // across the liquid's left and right edges, repaint only their own rectangles. Whatever
+    // they repaint shows the liquid as it is now, while it moves and once it rests.
+    static const QByteArray scene = R"(
+        import QtQuick
+        import Kavenluft
+        Item {
+            width: 428
+            height: 706
+            property int tick: 0
+            LiquidCanvas { objectName: "canvas"; fraction: 0.8; tint: "#7fe3c3" }
+            Item {
+                x: 44
+                y: 36
+                width: 340
+                height: 600
+                Rectangle { x: -20; y: 30; width: 380; height: 16; color: tick % 2 ? "#404040" : "#606060" }
+                Rectangle { x: -20; y: 200 + 24 * (tick % 7); width: 380; height: 24; opacity: 0.5
+                    color: tick % 3 ? "white" : "grey" }
+                LiquidMask { x: -44; y: -36; canvas: parent.parent.children[0] }
+            }
+        }
+    )";
+    double now = 0;
+    LiquidModel model([&now] { return now; });
+    const auto build = [&](SoftwareScene& into) -> QQuickItem* {
+        QString errors;
+        QQuickItem* root = into.load(scene, &errors);
+        if (!root)
+            qWarning("%s", qPrintable(errors));
+        else
+            root->findChild<LiquidCanvas*>(QStringLiteral("canvas"))->setLiquid(&model);
+        return root;
+    };
+    SoftwareScene running(canvasSize.toSize());
+    QQuickItem* root = build(running);
+    QVERIFY(root);
+    int tick = 0;
+    const auto frame = [&](bool check) {
+        root->setProperty("tick", ++tick);
+        const QImage& shot = running.renderFrame();
+        if (!check)
+            return;
+        SoftwareScene fresh(canvasSize.toSize());
+        QQuickItem* again = build(fresh);
+        QVERIFY(again);
+        again->setProperty("tick", tick);
+        QVERIFY2(shot == fresh.renderFrame(), qPrintable(QStringLiteral("frame %1").arg(tick)));
+    };
+    frame(true);
+    model.setOpen(true);
+    for (int step = 1; step <= 150 && !QTest::currentTestFailed(); ++step) {
+        if (step == 60)
+            model.updateTargetHeight(300);
+        if (step == 100)
+            model.splash(-90);
+        now += 1.0 / 60;
+        // Now and then the liquid rests while the clock and the rows go on.
+        if (step % 20 < 14)
+            model.tick();
+        frame(step % 5 == 0);
     }
 }
 

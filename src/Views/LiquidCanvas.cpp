@@ -38,16 +38,28 @@ public:
         markDirty(QSGNode::DirtyMaterial);
     }
 
+    // Part by part of the dirty area: the painter blits an image quickly only within a
+    // rectangular clip, and blends span by span within any other.
     void render(const RenderState* state) override
     {
         QPainter* painter = windowPainter(m_window);
         if (!painter || !m_frame || m_frame->deviceBounds().isEmpty())
             return;
+        const QRegion* dirty = state->clipRegion();
+        const QRegion parts = dirty && !dirty->isEmpty() ? *dirty : QRegion();
+        const auto draw = [&] {
+            painter->setTransform(matrix()->toTransform());
+            painter->setOpacity(inheritedOpacity());
+            painter->drawImage(m_frame->bounds(), m_frame->image(), m_frame->deviceBounds());
+        };
         painter->save();
-        clipToDirtyArea(*painter, state);
-        painter->setTransform(matrix()->toTransform());
-        painter->setOpacity(inheritedOpacity());
-        painter->drawImage(m_frame->bounds(), m_frame->image(), m_frame->deviceBounds());
+        if (parts.isEmpty())
+            draw();
+        for (const QRect& part : parts) {
+            painter->resetTransform();
+            painter->setClipRect(part);
+            draw();
+        }
         painter->restore();
     }
 

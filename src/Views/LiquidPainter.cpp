@@ -3,6 +3,8 @@
 #include "Views/Components.h"
 
 #include <QPainter>
+#include <QSemaphore>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -318,6 +320,10 @@ VECTORISED void spreadRow(const float* cells, int first, int last, int cell, flo
     }
 }
 
+// Rows are composed in bands, every other band by the helper thread, so that both threads get
+// about as much of the body.
+constexpr int bandRows = 16;
+
 bool isFinite(const LiquidOutline& outline)
 {
     return std::all_of(outline.points.begin(), outline.points.end(),
@@ -381,8 +387,7 @@ VECTORISED void composeRow(std::uint32_t* pixels, std::uint8_t* covered, int cou
     }
 }
 
-// Each pixel as much as the body covers it, the liquid beneath for the rest.
-VECTORISED void keepInsideRow(
+[[gnu::always_inline]] inline void mixPixels(
     std::uint32_t* pixels, const std::uint32_t* liquid, const std::uint8_t* cover, int count)
 {
     for (int x = 0; x < count; ++x) {
@@ -395,6 +400,30 @@ VECTORISED void keepInsideRow(
             result |= ((mixed + (mixed >> 8)) >> 8) << shift;
         }
         pixels[x] = result;
+    }
+}
+
+// Each pixel as much as the body covers it, the liquid beneath for the rest. Most of a row lies
+// wholly inside the body, where the content stays as it is, or wholly outside, where only the
+// liquid shows: only the pixels along the outline are mixed.
+VECTORISED void keepInsideRow(
+    std::uint32_t* pixels, const std::uint32_t* liquid, const std::uint8_t* cover, int count)
+{
+    constexpr int run = 32;
+    for (int x = 0; x < count; x += run) {
+        const int n = std::min(run, count - x);
+        std::uint8_t all = 255;
+        std::uint8_t any = 0;
+        for (int i = 0; i < n; ++i) {
+            all &= cover[x + i];
+            any |= cover[x + i];
+        }
+        if (all == 255)
+            continue;
+        if (any == 0)
+            std::copy_n(liquid + x, n, pixels + x);
+        else
+            mixPixels(pixels + x, liquid + x, cover + x, n);
     }
 }
 
@@ -442,8 +471,11 @@ void LiquidPainter::SoftLayer::resize(QSize image, int pixelsPerCell)
     stride = paddedWidth(width);
     cells.assign(std::size_t(stride) * height, 0.f);
     content = {};
-    rowCells.assign(stride, 0.f);
-    rowPixels.assign(std::size_t(image.width()) + 2 * cell, 0.f);
+}
+
+LiquidPainter::SoftLayer::Row LiquidPainter::SoftLayer::row(QSize image) const
+{
+    return {std::vector<float>(stride, 0.f), std::vector<float>(std::size_t(image.width()) + 2 * cell, 0.f)};
 }
 
 void LiquidPainter::SoftLayer::clear()
@@ -478,7 +510,7 @@ void LiquidPainter::SoftLayer::blur(double sigma, std::vector<float>& scratch)
             cells.data() + std::size_t(content.top() + y) * stride + content.left());
 }
 
-const float* LiquidPainter::SoftLayer::spread(int y, int left, int right)
+const float* LiquidPainter::SoftLayer::spread(int y, int left, int right, Row& row) const
 {
     const double v = (y + 0.5) / cell - 0.5;
     int j = int(std::floor(v));
@@ -499,11 +531,11 @@ const float* LiquidPainter::SoftLayer::spread(int y, int left, int right)
     const float* upper = cells.data() + std::size_t(j) * stride;
     const float* lower = upper + stride;
     for (int i = first; i <= last + 1; ++i)
-        rowCells[i] = upper[i] + (lower[i] - upper[i]) * t;
+        row.cells[i] = upper[i] + (lower[i] - upper[i]) * t;
     if (left < half)
-        std::fill_n(rowPixels.data(), half, rowCells[0]);
-    spreadRow(rowCells.data(), first, last, cell, rowPixels.data());
-    return rowPixels.data();
+        std::fill_n(row.pixels.data(), half, row.cells[0]);
+    spreadRow(row.cells.data(), first, last, cell, row.pixels.data());
+    return row.pixels.data();
 }
 
 QRectF LiquidPainter::bounds() const
@@ -539,9 +571,13 @@ void LiquidPainter::paint(
         const double distance = std::max(std::hypot(towardsOrigin.x(), towardsOrigin.y()), 1.0);
         dotCentre = (stretch.end + towardsOrigin / distance * dotInset) * m_scale;
     }
-    drawSoftLayers(drawn, arc, unitInterval(outline.morph));
-    drawSharpLines(outline, arc);
     findBodyRows();
+    together(
+        [&] {
+            drawSoftLayers(drawn, arc, unitInterval(outline.morph));
+            drawSharpLines(outline, arc);
+        },
+        [this] { fillBody(); });
     compose(drawn, dotCentre, !arc.empty());
 }
 
@@ -596,8 +632,19 @@ bool LiquidPainter::prepare(QSizeF canvasSize, qreal scale)
 
     m_bodyLeft.resize(size.height());
     m_bodyRight.resize(size.height());
-    m_white.assign(size.width(), 0.f);
-    m_dot.assign(size.width(), 0.f);
+    if (!m_helper && QThread::idealThreadCount() >= 2) {
+        m_helper = std::make_unique<QThreadPool>();
+        m_helper->setMaxThreadCount(1);
+        m_helper->setExpiryTimeout(-1);
+    }
+    m_rows.resize(m_helper ? 2 : 1);
+    for (RowScratch& rows : m_rows) {
+        rows.shadow = m_shadow.row(size);
+        rows.rim = m_rim.row(size);
+        rows.glow = m_glow.row(size);
+        rows.white.assign(size.width(), 0.f);
+        rows.dot.assign(size.width(), 0.f);
+    }
     m_zeros.assign(size.width(), 0.f);
     return true;
 }
@@ -612,22 +659,52 @@ void LiquidPainter::clearDrawn()
     m_painted = {};
 }
 
+void LiquidPainter::together(const std::function<void()>& here, const std::function<void()>& there)
+{
+    if (!m_helper) {
+        here();
+        there();
+        return;
+    }
+    QSemaphore done;
+    m_helper->start([&] {
+        there();
+        done.release();
+    });
+    here();
+    done.acquire();
+}
+
+void LiquidPainter::fillBody()
+{
+    clearRect(m_cover.data(), m_stride, m_painted);
+    for (int y = 0; y < m_image.height(); ++y) {
+        if (m_bodyLeft[y] <= m_bodyRight[y]) {
+            auto* row = reinterpret_cast<std::uint32_t*>(m_image.scanLine(y));
+            std::fill(row + m_bodyLeft[y], row + m_bodyRight[y] + 1, 0u);
+        }
+    }
+    QPainter painter(&m_image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(m_outline, Qt::WindingFill);
+}
+
 void LiquidPainter::clearStale(QRect painted)
 {
-    const QRect stale = m_painted | painted;
-    clearRect(m_cover.data(), m_stride, stale);
-    for (int y = stale.top(); y <= stale.bottom(); ++y) {
+    const auto clear = [](std::uint32_t* row, int from, int to) {
+        if (from <= to)
+            std::fill(row + from, row + to + 1, 0u);
+    };
+    for (int y = m_painted.top(); y <= m_painted.bottom(); ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(m_image.scanLine(y));
         if (y < painted.top() || y > painted.bottom()) {
-            std::fill(row + stale.left(), row + stale.right() + 1, 0u);
+            clear(row, m_painted.left(), m_painted.right());
             continue;
         }
-        std::fill(row + stale.left(), row + painted.left(), 0u);
-        std::fill(row + painted.right() + 1, row + stale.right() + 1, 0u);
-        const int left = std::max(painted.left(), m_bodyLeft[y]);
-        const int right = std::min(painted.right(), m_bodyRight[y]);
-        if (left <= right)
-            std::fill(row + left, row + right + 1, 0u);
+        clear(row, m_painted.left(), std::min(m_painted.right(), painted.left() - 1));
+        clear(row, std::max(m_painted.left(), painted.right() + 1), m_painted.right());
     }
 }
 
@@ -730,18 +807,12 @@ void LiquidPainter::compose(const LiquidLook& look, QPointF dotCentre, bool hasL
         (dropped.height() + 2) * cell);
     const QRect painted = (body | (dropped.isEmpty() ? QRect() : shadow)) & imageRect;
 
-    // Clear, then fill the body: its alpha is the body's coverage.
+    // The body is filled already; its alpha is the body's coverage. Every other pixel of the
+    // painted rectangle is written below.
     clearStale(painted);
     m_painted = painted;
     if (painted.isEmpty())
         return;
-    {
-        QPainter painter(&m_image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawPolygon(m_outline, Qt::WindingFill);
-    }
 
     Layers layers;
     layers.body = {float(Theme::liquid.red), float(Theme::liquid.green), float(Theme::liquid.blue)};
@@ -776,50 +847,65 @@ void LiquidPainter::compose(const LiquidLook& look, QPointF dotCentre, bool hasL
     const QTransform unplace = place.inverted()
         * QTransform::fromScale(1 / std::max(highlight, 1e-6), 1 / std::max(highlight, 1e-6));
 
-    for (int y = painted.top(); y <= painted.bottom(); ++y) {
-        auto* pixels = reinterpret_cast<std::uint32_t*>(m_image.scanLine(y));
-        const float* shadowRow = m_shadow.spread(y, painted.left(), painted.right());
-        if (!shadowRow)
-            shadowRow = m_zeros.data();
-        const int left = std::max(painted.left(), m_bodyLeft[y]);
-        const int right = std::min(painted.right(), m_bodyRight[y]);
-        if (left > right) {
-            shadeRow(pixels + painted.left(), painted.width(), shadowRow + painted.left(), layers.shadow);
-            continue;
-        }
-        shadeRow(pixels + painted.left(), left - painted.left(), shadowRow + painted.left(), layers.shadow);
-        shadeRow(pixels + right + 1, painted.right() - right, shadowRow + right + 1, layers.shadow);
+    const auto composeRows = [&](int first, int last, RowScratch& rows) {
+        for (int y = first; y <= last; ++y) {
+            auto* pixels = reinterpret_cast<std::uint32_t*>(m_image.scanLine(y));
+            const float* shadowRow = m_shadow.spread(y, painted.left(), painted.right(), rows.shadow);
+            if (!shadowRow)
+                shadowRow = m_zeros.data();
+            const int left = std::max(painted.left(), m_bodyLeft[y]);
+            const int right = std::min(painted.right(), m_bodyRight[y]);
+            if (left > right) {
+                shadeRow(pixels + painted.left(), painted.width(), shadowRow + painted.left(), layers.shadow);
+                continue;
+            }
+            shadeRow(
+                pixels + painted.left(), left - painted.left(), shadowRow + painted.left(), layers.shadow);
+            shadeRow(pixels + right + 1, painted.right() - right, shadowRow + right + 1, layers.shadow);
 
-        const float* rimRow = m_rim.spread(y, left, right);
-        const float* glowRow = m_glow.spread(y, left, right);
-        const double py = y + 0.5;
-        const double dy = py - dotCentre.y();
-        int dotFrom = 0;
-        int dotTo = -1;
-        if (dotPeak > 0 && std::abs(dy) < dotReach) {
-            const double chord = std::sqrt(dotReach * dotReach - dy * dy);
-            dotFrom = clampedIndex(std::floor(dotCentre.x() - chord), left, right);
-            dotTo = clampedIndex(std::ceil(dotCentre.x() + chord), left, right);
-            dotRow(
-                m_dot.data(), dotFrom, dotTo, float(dotCentre.x()), float(dy), float(1 / dotReach), dotPeak);
-        }
-        const int litFrom = std::max(left, highlightBox.left());
-        const int litTo = std::min(right, highlightBox.right());
-        const bool litRow = lit && y >= highlightBox.top() && y <= highlightBox.bottom() && litFrom <= litTo;
-        if (litRow) {
-            const QPointF start = unplace.map(QPointF(litFrom + 0.5, py));
-            ellipseRow(m_white.data() + litFrom, litTo - litFrom + 1, float(start.x()), float(start.y()),
-                float(unplace.m11()), float(unplace.m12()), float(highlightOpacity));
-        }
+            const float* rimRow = m_rim.spread(y, left, right, rows.rim);
+            const float* glowRow = m_glow.spread(y, left, right, rows.glow);
+            const double py = y + 0.5;
+            const double dy = py - dotCentre.y();
+            int dotFrom = 0;
+            int dotTo = -1;
+            if (dotPeak > 0 && std::abs(dy) < dotReach) {
+                const double chord = std::sqrt(dotReach * dotReach - dy * dy);
+                dotFrom = clampedIndex(std::floor(dotCentre.x() - chord), left, right);
+                dotTo = clampedIndex(std::ceil(dotCentre.x() + chord), left, right);
+                dotRow(rows.dot.data(), dotFrom, dotTo, float(dotCentre.x()), float(dy), float(1 / dotReach),
+                    dotPeak);
+            }
+            const int litFrom = std::max(left, highlightBox.left());
+            const int litTo = std::min(right, highlightBox.right());
+            const bool litRow
+                = lit && y >= highlightBox.top() && y <= highlightBox.bottom() && litFrom <= litTo;
+            if (litRow) {
+                const QPointF start = unplace.map(QPointF(litFrom + 0.5, py));
+                ellipseRow(rows.white.data() + litFrom, litTo - litFrom + 1, float(start.x()),
+                    float(start.y()), float(unplace.m11()), float(unplace.m12()), float(highlightOpacity));
+            }
 
-        const std::size_t offset = std::size_t(y) * m_stride + left;
-        composeRow(pixels + left, m_cover.data() + offset, right - left + 1, layers, shadowRow + left,
-            (rimRow ? rimRow : m_zeros.data()) + left, (glowRow ? glowRow : m_zeros.data()) + left,
-            m_core.data() + offset, m_reflection.data() + offset, m_white.data() + left, m_dot.data() + left);
+            const std::size_t offset = std::size_t(y) * m_stride + left;
+            composeRow(pixels + left, m_cover.data() + offset, right - left + 1, layers, shadowRow + left,
+                (rimRow ? rimRow : m_zeros.data()) + left, (glowRow ? glowRow : m_zeros.data()) + left,
+                m_core.data() + offset, m_reflection.data() + offset, rows.white.data() + left,
+                rows.dot.data() + left);
 
-        if (dotTo >= dotFrom)
-            std::fill(m_dot.begin() + dotFrom, m_dot.begin() + dotTo + 1, 0.f);
-        if (litRow)
-            std::fill(m_white.begin() + litFrom, m_white.begin() + litTo + 1, 0.f);
-    }
+            if (dotTo >= dotFrom)
+                std::fill(rows.dot.begin() + dotFrom, rows.dot.begin() + dotTo + 1, 0.f);
+            if (litRow)
+                std::fill(rows.white.begin() + litFrom, rows.white.begin() + litTo + 1, 0.f);
+        }
+    };
+    const auto bands = [&](std::size_t thread) {
+        const int threads = int(m_rows.size());
+        for (int top = painted.top() + int(thread) * bandRows; top <= painted.bottom();
+             top += threads * bandRows)
+            composeRows(top, std::min(painted.bottom(), top + bandRows - 1), m_rows[thread]);
+    };
+    if (m_rows.size() < 2)
+        bands(0);
+    else
+        together([&] { bands(0); }, [&] { bands(1); });
 }

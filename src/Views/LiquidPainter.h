@@ -6,8 +6,11 @@
 #include <QImage>
 #include <QPolygonF>
 #include <QRect>
+#include <QThreadPool>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 // What the liquid shows besides its shape.
@@ -66,21 +69,39 @@ private:
         std::vector<float> cells;
         // The cells that may hold anything.
         QRect content;
+
         // One image row: the grid's rows interpolated, then spread over the device pixels.
-        std::vector<float> rowCells;
-        std::vector<float> rowPixels;
+        struct Row {
+            std::vector<float> cells;
+            std::vector<float> pixels;
+        };
 
         void resize(QSize image, int cellPixels);
+        Row row(QSize image) const;
         void clear();
         void blur(double sigma, std::vector<float>& scratch);
-        // The layer along image row `y`, valid from `left` to `right`.
-        const float* spread(int y, int left, int right);
+        // The layer along image row `y`, valid from `left` to `right`, in `row`.
+        const float* spread(int y, int left, int right, Row& row) const;
+    };
+
+    // What composing a row needs besides the frame: each soft layer's row, the highlight's
+    // and the dot's. One for each thread that composes.
+    struct RowScratch {
+        SoftLayer::Row shadow;
+        SoftLayer::Row rim;
+        SoftLayer::Row glow;
+        std::vector<float> white;
+        std::vector<float> dot;
     };
 
     bool prepare(QSizeF canvasSize, qreal scale);
     void clearDrawn();
-    // Clears what the last frame drew and the next will not draw over, and all beneath the
-    // body, where the fill's coverage must start from nothing.
+    // Runs `there` on the helper thread, if there is one, while `here` runs on this one.
+    void together(const std::function<void()>& here, const std::function<void()>& there);
+    // Fills the body on cleared pixels, so that their alpha is its coverage, and clears the
+    // last frame's coverage.
+    void fillBody();
+    // Clears what the last frame drew and the next will not draw over.
     void clearStale(QRect painted);
     void drawSoftLayers(const LiquidLook& look, const std::vector<QPointF>& arc, double morph);
     void drawSharpLines(const LiquidOutline& outline, const std::vector<QPointF>& arc);
@@ -110,7 +131,9 @@ private:
     // Per image row, the pixels the body may cover.
     std::vector<int> m_bodyLeft;
     std::vector<int> m_bodyRight;
-    std::vector<float> m_white;
-    std::vector<float> m_dot;
+    // With two cores, a second thread composes every other band of rows and fills the body
+    // while the soft layers are drawn.
+    std::unique_ptr<QThreadPool> m_helper;
+    std::vector<RowScratch> m_rows;
     std::vector<float> m_zeros;
 };
