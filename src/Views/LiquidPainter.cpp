@@ -63,6 +63,9 @@ constexpr int maximumCell = 64;
 // strays from the curve by well under a tenth of a point even in the panel's corners.
 constexpr int coarseSampleStep = 4;
 
+// Fainter than this, a soft layer adds less than a tenth of a colour step: it is left out.
+constexpr float quietLevel = 1.f / 4096;
+
 // Room for antialiasing around a shape, in device pixels.
 constexpr int edgeMargin = 2;
 // Rows of the stroke planes are padded to whole vectors, so the stroke loops never need a
@@ -355,21 +358,16 @@ VECTORISED void shadeRow(std::uint32_t* pixels, int count, const float* shadow, 
         pixels[x] = toByte(std::min(1.f, shadow[x] * opacity)) << 24;
 }
 
-// The body over its shadow, then every additive layer clipped to the body, in one pass. The
-// body's coverage comes in as the alpha of `pixels`, where it has just been filled.
-// The coverage is kept in `covered` too.
-VECTORISED void composeRow(std::uint32_t* pixels, std::uint8_t* covered, int count, const Layers& l,
+// The body over its shadow, then every additive layer clipped to the body, in one pass.
+VECTORISED void composeRow(std::uint32_t* pixels, const std::uint8_t* covers, int count, const Layers& l,
     const float* shadow, const float* rim, const float* glow, const std::uint8_t* core,
     const std::uint8_t* reflection, const float* white, const float* dot)
 {
     constexpr float byte = 1.f / 255;
     const float core255 = l.core * byte;
     const float reflection255 = l.reflection * byte;
-    // Apart, so that the byte stores cannot stand in the way of the vector code below.
-    for (int x = 0; x < count; ++x)
-        covered[x] = std::uint8_t(pixels[x] >> 24);
     for (int x = 0; x < count; ++x) {
-        const float cover = float(pixels[x] >> 24) * byte;
+        const float cover = float(covers[x]) * byte;
         const float w = rim[x] * l.rim + white[x] + float(reflection[x]) * reflection255;
         const float g = glow[x] * l.glow;
         const float c = float(core[x]) * core255;
@@ -427,6 +425,102 @@ VECTORISED void keepInsideRow(
     }
 }
 
+VECTORISED bool isWhole(const std::uint8_t* covers, int count)
+{
+    std::uint8_t all = 255;
+    for (int x = 0; x < count; ++x)
+        all &= covers[x];
+    return all == 255;
+}
+
+VECTORISED bool isBlank(const std::uint8_t* plane, int count)
+{
+    std::uint8_t any = 0;
+    for (int x = 0; x < count; ++x)
+        any |= plane[x];
+    return any == 0;
+}
+
+// The pixels between `left` and `right` of the row through `py` whose centres `toUnit` maps
+// into the unit circle.
+LiquidPainter::Run chordOfUnitCircle(const QTransform& toUnit, double py, LiquidPainter::Run within)
+{
+    // |toUnit(x, py)|² = a x² + 2 b x + c, less than 1 between the roots.
+    const double a1 = toUnit.m11();
+    const double a2 = toUnit.m12();
+    const double b1 = toUnit.m21() * py + toUnit.dx();
+    const double b2 = toUnit.m22() * py + toUnit.dy();
+    const double a = a1 * a1 + a2 * a2;
+    const double b = a1 * b1 + a2 * b2;
+    const double c = b1 * b1 + b2 * b2 - 1;
+    const double discriminant = b * b - a * c;
+    if (!(a > 0) || !(discriminant > 0))
+        return {};
+    const double root = std::sqrt(discriminant);
+    const double first = (-b - root) / a - 0.5;
+    const double last = (-b + root) / a - 0.5;
+    if (last < within.from || first > within.to)
+        return {};
+    return {clampedIndex(std::floor(first), within.from, within.to),
+        clampedIndex(std::ceil(last), within.from, within.to)};
+}
+
+// At most three runs of a row, left to right.
+struct Runs {
+    std::array<LiquidPainter::Run, 3> runs;
+    int count = 0;
+
+    void add(LiquidPainter::Run run)
+    {
+        if (!run.isEmpty())
+            runs[std::size_t(count++)] = run;
+    }
+    const LiquidPainter::Run* begin() const { return runs.data(); }
+    const LiquidPainter::Run* end() const { return runs.data() + count; }
+};
+
+// `run` without the pixels of `a` and of `b`.
+Runs without(LiquidPainter::Run run, LiquidPainter::Run a, LiquidPainter::Run b)
+{
+    if (a.isEmpty() || (!b.isEmpty() && b.from < a.from))
+        std::swap(a, b);
+    Runs left;
+    int from = run.from;
+    for (const LiquidPainter::Run cut : {a, b}) {
+        if (cut.isEmpty())
+            continue;
+        left.add({from, std::min(run.to, cut.from - 1)});
+        from = std::max(from, cut.to + 1);
+    }
+    left.add({from, run.to});
+    return left;
+}
+
+// Pixels where no soft layer shows: wholly inside the body and without a sharp line, they take
+// `plain`; `compose` draws the rest, judged in pieces of 32 pixels.
+template <typename Compose>
+void composePlain(std::uint32_t* pixels, const std::uint8_t* covers, const std::uint8_t* core,
+    const std::uint8_t* reflection, LiquidPainter::Run run, std::uint32_t plain, const Compose& compose)
+{
+    const auto isPlain = [&](int from, int to) {
+        const int count = to - from + 1;
+        return isWhole(covers + from, count) && isBlank(core + from, count)
+            && isBlank(reflection + from, count);
+    };
+    if (isPlain(run.from, run.to)) {
+        std::fill(pixels + run.from, pixels + run.to + 1, plain);
+        return;
+    }
+    constexpr int piece = 32;
+    for (int from = run.from; from <= run.to; from += piece) {
+        const int to = std::min(run.to, from + piece - 1);
+        if (isPlain(from, to))
+            std::fill(pixels + from, pixels + to + 1, plain);
+        else
+            compose(from, to);
+    }
+}
+
 // A radial gradient from `peak` at the centre to nothing at `inverseReach`⁻¹, along one row.
 VECTORISED void dotRow(float* out, int from, int to, float centreX, float dy, float inverseReach, float peak)
 {
@@ -475,7 +569,10 @@ void LiquidPainter::SoftLayer::resize(QSize image, int pixelsPerCell)
 
 LiquidPainter::SoftLayer::Row LiquidPainter::SoftLayer::row(QSize image) const
 {
-    return {std::vector<float>(stride, 0.f), std::vector<float>(std::size_t(image.width()) + 2 * cell, 0.f)};
+    Row row;
+    row.cells.assign(std::size_t(stride), 0.f);
+    row.pixels.assign(std::size_t(image.width()) + 2 * cell, 0.f);
+    return row;
 }
 
 void LiquidPainter::SoftLayer::clear()
@@ -510,7 +607,7 @@ void LiquidPainter::SoftLayer::blur(double sigma, std::vector<float>& scratch)
             cells.data() + std::size_t(content.top() + y) * stride + content.left());
 }
 
-const float* LiquidPainter::SoftLayer::spread(int y, int left, int right, Row& row) const
+void LiquidPainter::SoftLayer::seek(int y, Row& row) const
 {
     const double v = (y + 0.5) / cell - 0.5;
     int j = int(std::floor(v));
@@ -522,16 +619,76 @@ const float* LiquidPainter::SoftLayer::spread(int y, int left, int right, Row& r
         j = height - 2;
         t = 1;
     }
-    if (content.isEmpty() || j + 1 < content.top() || j > content.bottom())
-        return nullptr;
+    row.active = !content.isEmpty() && j + 1 >= content.top() && j <= content.bottom();
+    row.gridRow = j;
+    row.upper = cells.data() + std::size_t(j) * stride;
+    row.lower = row.upper + stride;
+    row.down = t;
+}
 
+LiquidPainter::Run LiquidPainter::SoftLayer::pixelsBetween(int first, int last) const
+{
+    if (last <= first)
+        return {};
     const int half = cell / 2;
-    const int first = left < half ? 0 : std::min(width - 2, (left - half) / cell);
-    const int last = right < half ? 0 : std::min(width - 2, (right - half) / cell);
-    const float* upper = cells.data() + std::size_t(j) * stride;
-    const float* lower = upper + stride;
+    return {first == 0 ? 0 : half + first * cell, last >= width - 1 ? INT_MAX : half + last * cell - 1};
+}
+
+LiquidPainter::Run LiquidPainter::SoftLayer::loudPixels(Row& row, float opacity) const
+{
+    if (!row.active)
+        return {};
+    if (row.loudFor == row.gridRow)
+        return row.loud;
+    const float loud = quietLevel / std::max(opacity, 1e-12f);
+    int first = 0;
+    while (first < width && !isLoud(row, first, loud))
+        ++first;
+    int last = width - 1;
+    while (last > first && !isLoud(row, last, loud))
+        --last;
+    row.loud = first == width ? Run {} : pixelsBetween(std::max(first - 1, 0), std::min(last + 1, width - 1));
+    row.loudFor = row.gridRow;
+    return row.loud;
+}
+
+LiquidPainter::Run LiquidPainter::SoftLayer::quietPixels(Row& row, float opacity) const
+{
+    if (!row.active)
+        return {0, INT_MAX};
+    if (row.quietFor == row.gridRow)
+        return row.quiet;
+    const float loud = quietLevel / std::max(opacity, 1e-12f);
+    int bestFirst = 0;
+    int bestLast = -1;
+    for (int first = 0; first < width;) {
+        if (isLoud(row, first, loud)) {
+            ++first;
+            continue;
+        }
+        int last = first;
+        while (last + 1 < width && !isLoud(row, last + 1, loud))
+            ++last;
+        if (last - first > bestLast - bestFirst) {
+            bestFirst = first;
+            bestLast = last;
+        }
+        first = last + 1;
+    }
+    row.quiet = pixelsBetween(bestFirst, bestLast);
+    row.quietFor = row.gridRow;
+    return row.quiet;
+}
+
+const float* LiquidPainter::SoftLayer::spread(Row& row, int left, int right) const
+{
+    if (!row.active)
+        return nullptr;
+    const int first = firstCell(left);
+    const int last = firstCell(right);
     for (int i = first; i <= last + 1; ++i)
-        row.cells[i] = upper[i] + (lower[i] - upper[i]) * t;
+        row.cells[i] = row.upper[i] + (row.lower[i] - row.upper[i]) * row.down;
+    const int half = cell / 2;
     if (left < half)
         std::fill_n(row.pixels.data(), half, row.cells[0]);
     spreadRow(row.cells.data(), first, last, cell, row.pixels.data());
@@ -571,13 +728,12 @@ void LiquidPainter::paint(
         const double distance = std::max(std::hypot(towardsOrigin.x(), towardsOrigin.y()), 1.0);
         dotCentre = (stretch.end + towardsOrigin / distance * dotInset) * m_scale;
     }
-    findBodyRows();
     together(
         [&] {
             drawSoftLayers(drawn, arc, unitInterval(outline.morph));
             drawSharpLines(outline, arc);
         },
-        [this] { fillBody(); });
+        [this] { coverBody(); });
     compose(drawn, dotCentre, !arc.empty());
 }
 
@@ -628,10 +784,7 @@ bool LiquidPainter::prepare(QSizeF canvasSize, qreal scale)
     m_shadow.resize(size, cellPixels(shadowCellPoints, scale));
     m_rim.resize(size, cellPixels(rimAndGlowCellPoints, scale));
     m_glow.resize(size, cellPixels(rimAndGlowCellPoints, scale));
-    m_shadowCoverage = QImage(m_shadow.width, m_shadow.height, QImage::Format_ARGB32_Premultiplied);
 
-    m_bodyLeft.resize(size.height());
-    m_bodyRight.resize(size.height());
     if (!m_helper && QThread::idealThreadCount() >= 2) {
         m_helper = std::make_unique<QThreadPool>();
         m_helper->setMaxThreadCount(1);
@@ -675,20 +828,12 @@ void LiquidPainter::together(const std::function<void()>& here, const std::funct
     done.acquire();
 }
 
-void LiquidPainter::fillBody()
+void LiquidPainter::coverBody()
 {
     clearRect(m_cover.data(), m_stride, m_painted);
-    for (int y = 0; y < m_image.height(); ++y) {
-        if (m_bodyLeft[y] <= m_bodyRight[y]) {
-            auto* row = reinterpret_cast<std::uint32_t*>(m_image.scanLine(y));
-            std::fill(row + m_bodyLeft[y], row + m_bodyRight[y] + 1, 0u);
-        }
-    }
-    QPainter painter(&m_image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawPolygon(m_outline, Qt::WindingFill);
+    m_body.rasterise(
+        std::span(m_devicePolygon.constData(), std::size_t(m_devicePolygon.size())), m_image.size());
+    m_body.write(m_cover.data(), m_stride, 255.f);
 }
 
 void LiquidPainter::clearStale(QRect painted)
@@ -718,24 +863,14 @@ void LiquidPainter::drawSoftLayers(const LiquidLook& look, const std::vector<QPo
 {
     // The shadow: the body's fill, dropped, on its coarse grid.
     m_shadow.clear();
-    m_shadowCoverage.fill(Qt::transparent);
     {
         const double cellsPerPoint = m_scale / m_shadow.cell;
-        QPainter painter(&m_shadowCoverage);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.setTransform(QTransform::fromScale(cellsPerPoint, cellsPerPoint).translate(0, shadowOffset));
-        painter.drawPolygon(m_outline, Qt::WindingFill);
-        const QRectF dropped = m_outline.boundingRect().translated(0, shadowOffset);
-        m_shadow.content = painter.transform().mapRect(dropped).toAlignedRect().adjusted(-1, -1, 1, 1)
-            & m_shadowCoverage.rect();
-    }
-    for (int y = m_shadow.content.top(); y <= m_shadow.content.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const std::uint32_t*>(m_shadowCoverage.constScanLine(y));
-        float* cells = m_shadow.cells.data() + std::size_t(y) * m_shadow.stride;
-        for (int x = m_shadow.content.left(); x <= m_shadow.content.right(); ++x)
-            cells[x] = float(line[x] >> 24) * (1.f / 255);
+        m_shadowPolygon.clear();
+        for (const QPointF& point : m_outline)
+            m_shadowPolygon.push_back((point + QPointF(0, shadowOffset)) * cellsPerPoint);
+        m_shadowShape.rasterise(m_shadowPolygon, QSize(m_shadow.width, m_shadow.height));
+        m_shadowShape.write(m_shadow.cells.data(), m_shadow.stride, 1.f);
+        m_shadow.content = m_shadowShape.bounds();
     }
     m_shadow.blur(shadowBlur * m_scale / m_shadow.cell, m_scratch);
 
@@ -765,37 +900,6 @@ void LiquidPainter::drawSharpLines(const LiquidOutline& outline, const std::vect
         m_reflection.data(), m_stride, m_image.size(), bottom, reflectionWidth / 2 * m_scale, Caps::Flat);
 }
 
-void LiquidPainter::findBodyRows()
-{
-    const int height = m_image.height();
-    const int width = m_image.width();
-    std::fill(m_bodyLeft.begin(), m_bodyLeft.end(), INT_MAX);
-    std::fill(m_bodyRight.begin(), m_bodyRight.end(), INT_MIN);
-    const qsizetype count = m_devicePolygon.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        // The polygon closes on itself even where its last point is not its first.
-        const QPointF a = m_devicePolygon[i];
-        const QPointF b = m_devicePolygon[(i + 1) % count];
-        const int top = clampedIndex(std::floor(std::min(a.y(), b.y())), 0, height - 1);
-        const int bottom = clampedIndex(std::floor(std::max(a.y(), b.y())), 0, height - 1);
-        const double rise = b.y() - a.y();
-        for (int y = top; y <= bottom; ++y) {
-            double t0 = 0;
-            double t1 = 1;
-            if (rise != 0) {
-                t0 = std::clamp((y - a.y()) / rise, 0.0, 1.0);
-                t1 = std::clamp((y + 1 - a.y()) / rise, 0.0, 1.0);
-            }
-            const double x0 = a.x() + t0 * (b.x() - a.x());
-            const double x1 = a.x() + t1 * (b.x() - a.x());
-            m_bodyLeft[y]
-                = std::min(m_bodyLeft[y], clampedIndex(std::floor(std::min(x0, x1)) - 1, 0, width - 1));
-            m_bodyRight[y]
-                = std::max(m_bodyRight[y], clampedIndex(std::ceil(std::max(x0, x1)) + 1, 0, width - 1));
-        }
-    }
-}
-
 void LiquidPainter::compose(const LiquidLook& look, QPointF dotCentre, bool hasLine)
 {
     const QRect imageRect = m_image.rect();
@@ -807,8 +911,7 @@ void LiquidPainter::compose(const LiquidLook& look, QPointF dotCentre, bool hasL
         (dropped.height() + 2) * cell);
     const QRect painted = (body | (dropped.isEmpty() ? QRect() : shadow)) & imageRect;
 
-    // The body is filled already; its alpha is the body's coverage. Every other pixel of the
-    // painted rectangle is written below.
+    // Every pixel of the painted rectangle is written below.
     clearStale(painted);
     m_painted = painted;
     if (painted.isEmpty())
@@ -839,65 +942,102 @@ void LiquidPainter::compose(const LiquidLook& look, QPointF dotCentre, bool hasL
     place.rotateRadians(highlightTurn);
     place.scale(1, highlightSquash);
     place *= QTransform::fromScale(m_scale, m_scale);
-    const bool lit = highlight > 1e-6;
-    const QRect highlightBox = lit
-        ? place.mapRect(QRectF(-highlight, -highlight, 2 * highlight, 2 * highlight)).toAlignedRect()
-            & painted
-        : QRect();
+    const bool highlighted = highlight > 1e-6;
     const QTransform unplace = place.inverted()
         * QTransform::fromScale(1 / std::max(highlight, 1e-6), 1 / std::max(highlight, 1e-6));
+
+    // A pixel wholly inside the body where no other layer shows.
+    std::uint32_t plainBody = 0;
+    {
+        const std::uint8_t whole = 255;
+        const std::uint8_t none = 0;
+        const float nothing = 0;
+        composeRow(
+            &plainBody, &whole, 1, layers, &nothing, &nothing, &nothing, &none, &none, &nothing, &nothing);
+    }
 
     const auto composeRows = [&](int first, int last, RowScratch& rows) {
         for (int y = first; y <= last; ++y) {
             auto* pixels = reinterpret_cast<std::uint32_t*>(m_image.scanLine(y));
-            const float* shadowRow = m_shadow.spread(y, painted.left(), painted.right(), rows.shadow);
-            if (!shadowRow)
-                shadowRow = m_zeros.data();
-            const int left = std::max(painted.left(), m_bodyLeft[y]);
-            const int right = std::min(painted.right(), m_bodyRight[y]);
-            if (left > right) {
-                shadeRow(pixels + painted.left(), painted.width(), shadowRow + painted.left(), layers.shadow);
+            const auto orZeros = [this](const float* layer) { return layer ? layer : m_zeros.data(); };
+            m_shadow.seek(y, rows.shadow);
+            // Outside the body only its shadow shows, and only where it is not too faint.
+            const Run shadowed = m_shadow.loudPixels(rows.shadow, layers.shadow);
+            const auto shade = [&](Run run) {
+                const Run dark = run & shadowed;
+                if (dark.isEmpty()) {
+                    std::fill(pixels + run.from, pixels + run.to + 1, 0u);
+                    return;
+                }
+                std::fill(pixels + run.from, pixels + dark.from, 0u);
+                shadeRow(pixels + dark.from, dark.to - dark.from + 1,
+                    orZeros(m_shadow.spread(rows.shadow, dark.from, dark.to)) + dark.from, layers.shadow);
+                std::fill(pixels + dark.to + 1, pixels + run.to + 1, 0u);
+            };
+            const PolygonCoverage::Span span = m_body.rows()[std::size_t(y)];
+            const Run inside = Run {span.left, span.right} & Run {painted.left(), painted.right()};
+            if (inside.isEmpty()) {
+                shade({painted.left(), painted.right()});
                 continue;
             }
-            shadeRow(
-                pixels + painted.left(), left - painted.left(), shadowRow + painted.left(), layers.shadow);
-            shadeRow(pixels + right + 1, painted.right() - right, shadowRow + right + 1, layers.shadow);
+            shade({painted.left(), inside.from - 1});
+            shade({inside.to + 1, painted.right()});
 
-            const float* rimRow = m_rim.spread(y, left, right, rows.rim);
-            const float* glowRow = m_glow.spread(y, left, right, rows.glow);
+            m_rim.seek(y, rows.rim);
+            m_glow.seek(y, rows.glow);
             const double py = y + 0.5;
             const double dy = py - dotCentre.y();
-            int dotFrom = 0;
-            int dotTo = -1;
+            Run dot;
             if (dotPeak > 0 && std::abs(dy) < dotReach) {
                 const double chord = std::sqrt(dotReach * dotReach - dy * dy);
-                dotFrom = clampedIndex(std::floor(dotCentre.x() - chord), left, right);
-                dotTo = clampedIndex(std::ceil(dotCentre.x() + chord), left, right);
-                dotRow(rows.dot.data(), dotFrom, dotTo, float(dotCentre.x()), float(dy), float(1 / dotReach),
-                    dotPeak);
+                dot = {clampedIndex(std::floor(dotCentre.x() - chord), inside.from, inside.to),
+                    clampedIndex(std::ceil(dotCentre.x() + chord), inside.from, inside.to)};
+                dotRow(rows.dot.data(), dot.from, dot.to, float(dotCentre.x()), float(dy),
+                    float(1 / dotReach), dotPeak);
             }
-            const int litFrom = std::max(left, highlightBox.left());
-            const int litTo = std::min(right, highlightBox.right());
-            const bool litRow
-                = lit && y >= highlightBox.top() && y <= highlightBox.bottom() && litFrom <= litTo;
-            if (litRow) {
-                const QPointF start = unplace.map(QPointF(litFrom + 0.5, py));
-                ellipseRow(rows.white.data() + litFrom, litTo - litFrom + 1, float(start.x()),
+            const Run lit = highlighted ? chordOfUnitCircle(unplace, py, inside) : Run {};
+            if (!lit.isEmpty()) {
+                const QPointF start = unplace.map(QPointF(lit.from + 0.5, py));
+                ellipseRow(rows.white.data() + lit.from, lit.to - lit.from + 1, float(start.x()),
                     float(start.y()), float(unplace.m11()), float(unplace.m12()), float(highlightOpacity));
             }
 
-            const std::size_t offset = std::size_t(y) * m_stride + left;
-            composeRow(pixels + left, m_cover.data() + offset, right - left + 1, layers, shadowRow + left,
-                (rimRow ? rimRow : m_zeros.data()) + left, (glowRow ? glowRow : m_zeros.data()) + left,
-                m_core.data() + offset, m_reflection.data() + offset, rows.white.data() + left,
-                rows.dot.data() + left);
+            const std::size_t offset = std::size_t(y) * m_stride;
+            const std::uint8_t* covers = m_cover.data() + offset;
+            const std::uint8_t* core = m_core.data() + offset;
+            const std::uint8_t* reflection = m_reflection.data() + offset;
+            const auto compose = [&](int from, int to) {
+                if (from > to)
+                    return;
+                composeRow(pixels + from, covers + from, to - from + 1, layers,
+                    orZeros(m_shadow.spread(rows.shadow, from, to)) + from,
+                    orZeros(m_rim.spread(rows.rim, from, to)) + from,
+                    orZeros(m_glow.spread(rows.glow, from, to)) + from, core + from, reflection + from,
+                    rows.white.data() + from, rows.dot.data() + from);
+            };
+            // Where neither rim nor glow shows, and neither dot nor highlight, the pixels wholly
+            // inside the body without a sharp line take the body's plain colour.
+            const Run quiet = m_rim.quietPixels(rows.rim, layers.rim)
+                & m_glow.quietPixels(rows.glow, layers.glow) & inside;
+            int next = inside.from;
+            for (const Run& calm : without(quiet, dot, lit)) {
+                compose(next, calm.from - 1);
+                composePlain(pixels, covers, core, reflection, calm, plainBody, compose);
+                next = calm.to + 1;
+            }
+            compose(next, inside.to);
 
-            if (dotTo >= dotFrom)
-                std::fill(rows.dot.begin() + dotFrom, rows.dot.begin() + dotTo + 1, 0.f);
-            if (litRow)
-                std::fill(rows.white.begin() + litFrom, rows.white.begin() + litTo + 1, 0.f);
+            if (!dot.isEmpty())
+                std::fill(rows.dot.begin() + dot.from, rows.dot.begin() + dot.to + 1, 0.f);
+            if (!lit.isEmpty())
+                std::fill(rows.white.begin() + lit.from, rows.white.begin() + lit.to + 1, 0.f);
         }
     };
+    for (RowScratch& rows : m_rows) {
+        rows.shadow.forget();
+        rows.rim.forget();
+        rows.glow.forget();
+    }
     const auto bands = [&](std::size_t thread) {
         const int threads = int(m_rows.size());
         for (int top = painted.top() + int(thread) * bandRows; top <= painted.bottom();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/Liquid.h"
+#include "Views/PolygonCoverage.h"
 
 #include <QColor>
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <QRect>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,8 +34,9 @@ struct LiquidLook {
 // Draws the liquid on the CPU into one premultiplied image: a near-black body with a soft drop
 // shadow, a faint inner rim, the glowing progress line with its end dot, a reflection along the
 // bottom and a small highlight. The soft layers (shadow, rim, glow) are drawn on coarse grids
-// and blurred there; body, clip and every additive layer are composed in one pass per pixel.
-// Each frame rewrites only the part that holds the liquid and clears what the last one left.
+// and blurred there; body, clip and every additive layer are composed in one pass per pixel,
+// and where no layer shows on the body, its one colour is written as it is. Each frame rewrites
+// only the part that holds the liquid and clears what the last one left.
 class LiquidPainter {
 public:
     // Draws `outline` (canvas points) on a canvas of `canvasSize` points at `scale` device pixels
@@ -54,6 +57,14 @@ public:
     // How much the body covers each device pixel (0…255) in row `y` of the image.
     const std::uint8_t* coverRow(int y) const { return m_cover.data() + std::size_t(y) * m_stride; }
 
+    // The pixels `from` … `to` of a row; none when `from` > `to`.
+    struct Run {
+        int from = 0;
+        int to = -1;
+        bool isEmpty() const { return from > to; }
+        Run operator&(Run other) const { return {std::max(from, other.from), std::min(to, other.to)}; }
+    };
+
     // Masks `count` premultiplied pixels by the body's coverage and lets `liquid` through the rest.
     static void keepInside(
         std::uint32_t* pixels, const std::uint32_t* liquid, const std::uint8_t* cover, int count);
@@ -70,18 +81,53 @@ private:
         // The cells that may hold anything.
         QRect content;
 
-        // One image row: the grid's rows interpolated, then spread over the device pixels.
+        // One image row: the grid's rows around it interpolated, then spread over the device
+        // pixels.
         struct Row {
             std::vector<float> cells;
             std::vector<float> pixels;
+            // Whether the layer holds anything along the row.
+            bool active = false;
+            // The grid's rows above and below, and how far down between them the row lies.
+            int gridRow = -1;
+            const float* upper = nullptr;
+            const float* lower = nullptr;
+            float down = 0;
+            // What was found for the pair of grid rows: it holds for each image row between.
+            int loudFor = -1;
+            int quietFor = -1;
+            Run loud;
+            Run quiet;
+
+            // Forgets what was found in the last frame.
+            void forget() { loudFor = quietFor = -1; }
         };
 
         void resize(QSize image, int cellPixels);
         Row row(QSize image) const;
         void clear();
         void blur(double sigma, std::vector<float>& scratch);
-        // The layer along image row `y`, valid from `left` to `right`, in `row`.
-        const float* spread(int y, int left, int right, Row& row) const;
+        // Finds the grid's rows around image row `y`.
+        void seek(int y, Row& row) const;
+        // The pixels of the row where the layer, at `opacity`, may show: from the first to the
+        // last cell loud enough.
+        Run loudPixels(Row& row, float opacity) const;
+        // The longest stretch of the row where it cannot show.
+        Run quietPixels(Row& row, float opacity) const;
+        // The layer from image pixel `left` to `right` of the row (indexed by image x), or
+        // nothing where the row holds nothing.
+        const float* spread(Row& row, int left, int right) const;
+
+    private:
+        // Image pixel x lies between the centres of cells firstCell(x) and firstCell(x) + 1.
+        int firstCell(int x) const { return x < cell / 2 ? 0 : std::min(width - 2, (x - cell / 2) / cell); }
+        // The pixels that lie between the centres of cells `first` … `last`.
+        Run pixelsBetween(int first, int last) const;
+        // Whether cell `i` is loud enough to show in either grid row around the image row.
+        static bool isLoud(const Row& row, int i, float loud)
+        {
+            return std::max(row.upper[i], row.lower[i]) >= loud;
+        }
     };
 
     // What composing a row needs besides the frame: each soft layer's row, the highlight's
@@ -98,14 +144,12 @@ private:
     void clearDrawn();
     // Runs `there` on the helper thread, if there is one, while `here` runs on this one.
     void together(const std::function<void()>& here, const std::function<void()>& there);
-    // Fills the body on cleared pixels, so that their alpha is its coverage, and clears the
-    // last frame's coverage.
-    void fillBody();
+    // The body's coverage of each pixel, in place of the last frame's.
+    void coverBody();
     // Clears what the last frame drew and the next will not draw over.
     void clearStale(QRect painted);
     void drawSoftLayers(const LiquidLook& look, const std::vector<QPointF>& arc, double morph);
     void drawSharpLines(const LiquidOutline& outline, const std::vector<QPointF>& arc);
-    void findBodyRows();
     void compose(const LiquidLook& look, QPointF dotCentre, bool hasLine);
 
     QImage m_image;
@@ -118,7 +162,8 @@ private:
     SoftLayer m_shadow;
     SoftLayer m_rim;
     SoftLayer m_glow;
-    QImage m_shadowCoverage;
+    PolygonCoverage m_shadowShape;
+    std::vector<QPointF> m_shadowPolygon;
     std::vector<float> m_scratch;
 
     // Full resolution, one byte per pixel.
@@ -128,10 +173,9 @@ private:
     QRect m_coreDrawn;
     QRect m_reflectionDrawn;
 
-    // Per image row, the pixels the body may cover.
-    std::vector<int> m_bodyLeft;
-    std::vector<int> m_bodyRight;
-    // With two cores, a second thread composes every other band of rows and fills the body
+    // The body's outline on the image, with the pixels each row of it may cover.
+    PolygonCoverage m_body;
+    // With two cores, a second thread composes every other band of rows and covers the body
     // while the soft layers are drawn.
     std::unique_ptr<QThreadPool> m_helper;
     std::vector<RowScratch> m_rows;
