@@ -151,6 +151,31 @@ private slots:
         QCOMPARE(plane.at(20, 15), 255);
     }
 
+    // What lies between the arms of a concave shape is not whole; the longest run that is, short
+    // of the cells along the outline and the one after each, is found.
+    void findsEachRowsLongestWholeRun()
+    {
+        const QPolygonF hook(
+            {{4, 4}, {44, 4}, {44, 36}, {4, 36}, {4, 28.5}, {34.5, 28.5}, {34.5, 11.5}, {4, 11.5}});
+        PolygonCoverage coverage;
+        coverage.rasterise(std::span(hook.constData(), std::size_t(hook.size())), grid);
+        Plane plane;
+        coverage.write(plane.cells.data(), grid.width(), 255.f);
+        const auto whole = [&](int row) {
+            const PolygonCoverage::Span span = coverage.wholeRows()[std::size_t(row)];
+            return QPair<int, int>(span.left, span.right);
+        };
+        QCOMPARE(whole(6), qMakePair(6, 43));
+        QCOMPARE(whole(11), qMakePair(36, 43));
+        QCOMPARE(whole(20), qMakePair(36, 43));
+        QVERIFY(coverage.wholeRows()[2].isEmpty());
+        for (int row = 0; row < grid.height(); ++row) {
+            const PolygonCoverage::Span span = coverage.wholeRows()[std::size_t(row)];
+            for (int x = span.left; x <= span.right; ++x)
+                QCOMPARE(plane.at(x, row), 255);
+        }
+    }
+
     void aShapeFarBeyondTheGridCoversItWhole()
     {
         const Plane plane = covered(QPolygonF({{-1e12, -1e12}, {1e12, -1e12}, {0, 1e12}}));

@@ -159,6 +159,18 @@ VECTORISED void blurBlock(
     }
 }
 
+// Rows are drawn in bands, every other band by the helper thread, so that both threads get
+// about as much of the liquid.
+constexpr int bandRows = 16;
+
+// Every `count`-th band of rows, from band `first` on.
+struct Bands {
+    int first = 0;
+    int count = 1;
+
+    bool has(int y) const { return y / bandRows % count == first; }
+};
+
 enum class Caps { Round, Flat };
 
 struct Segment {
@@ -179,11 +191,12 @@ struct Segment {
 // Coverage of a stroke along a polyline on a grid whose cells have their centres at
 // (i + 0.5, j + 0.5). Every cell keeps the largest coverage of any segment, so the stroke is the
 // union of its segments with round joins, and no self-crossing of the line can cut a hole. Each
-// `every`-th point is used (and always the last). `full` is the value of full coverage. Answers
-// the cells it touched.
+// `every`-th point is used (and always the last). `full` is the value of full coverage. Only the
+// rows of `bands` are drawn. Answers the cells it touched.
 template <typename Cell>
 [[gnu::always_inline]] inline QRect strokeInto(Cell* plane, int stride, QSize size,
-    std::span<const QPointF> points, int every, double toGrid, double halfWidth, Caps caps, float full)
+    std::span<const QPointF> points, int every, double toGrid, double halfWidth, Caps caps, float full,
+    Bands bands)
 {
     QRect touched;
     if (points.empty() || size.isEmpty())
@@ -217,6 +230,8 @@ template <typename Cell>
         int segmentLeft = INT_MAX;
         int segmentRight = INT_MIN;
         for (int y = top; y <= bottom; ++y) {
+            if (!bands.has(y))
+                continue;
             const float py = float(y) + 0.5f;
             // The part of the segment within reach of this row.
             float t0 = 0;
@@ -257,20 +272,21 @@ template <typename Cell>
 VECTORISED QRect strokeCells(float* plane, int stride, QSize size, std::span<const QPointF> points, int every,
     double toGrid, double halfWidth, Caps caps)
 {
-    return strokeInto(plane, stride, size, points, every, toGrid, halfWidth, caps, 1.f);
+    return strokeInto(plane, stride, size, points, every, toGrid, halfWidth, caps, 1.f, Bands {});
 }
 
-VECTORISED QRect strokePixels(
-    std::uint8_t* plane, int stride, QSize size, std::span<const QPointF> points, double halfWidth, Caps caps)
+VECTORISED QRect strokePixels(std::uint8_t* plane, int stride, QSize size, std::span<const QPointF> points,
+    double halfWidth, Caps caps, Bands bands)
 {
-    return strokeInto(plane, stride, size, points, 1, 1, halfWidth, caps, 255.f);
+    return strokeInto(plane, stride, size, points, 1, 1, halfWidth, caps, 255.f, bands);
 }
 
 template <typename Cell>
-void clearRect(Cell* plane, int stride, QRect rect)
+void clearRect(Cell* plane, int stride, QRect rect, Bands bands = {})
 {
     for (int y = rect.top(); y <= rect.bottom(); ++y)
-        std::fill_n(plane + std::size_t(y) * stride + rect.left(), rect.width(), Cell(0));
+        if (bands.has(y))
+            std::fill_n(plane + std::size_t(y) * stride + rect.left(), rect.width(), Cell(0));
 }
 
 std::vector<QPointF> polyline(const QPainterPath& path, qreal scale)
@@ -322,10 +338,6 @@ VECTORISED void spreadRow(const float* cells, int first, int last, int cell, flo
         break;
     }
 }
-
-// Rows are composed in bands, every other band by the helper thread, so that both threads get
-// about as much of the body.
-constexpr int bandRows = 16;
 
 bool isFinite(const LiquidOutline& outline)
 {
@@ -425,14 +437,6 @@ VECTORISED void keepInsideRow(
     }
 }
 
-VECTORISED bool isWhole(const std::uint8_t* covers, int count)
-{
-    std::uint8_t all = 255;
-    for (int x = 0; x < count; ++x)
-        all &= covers[x];
-    return all == 255;
-}
-
 VECTORISED bool isBlank(const std::uint8_t* plane, int count)
 {
     std::uint8_t any = 0;
@@ -496,16 +500,15 @@ Runs without(LiquidPainter::Run run, LiquidPainter::Run a, LiquidPainter::Run b)
     return left;
 }
 
-// Pixels where no soft layer shows: wholly inside the body and without a sharp line, they take
+// Pixels wholly inside the body where no soft layer shows: without a sharp line they take
 // `plain`; `compose` draws the rest, judged in pieces of 32 pixels.
 template <typename Compose>
-void composePlain(std::uint32_t* pixels, const std::uint8_t* covers, const std::uint8_t* core,
-    const std::uint8_t* reflection, LiquidPainter::Run run, std::uint32_t plain, const Compose& compose)
+void composeCalm(std::uint32_t* pixels, const std::uint8_t* core, const std::uint8_t* reflection,
+    LiquidPainter::Run run, std::uint32_t plain, const Compose& compose)
 {
     const auto isPlain = [&](int from, int to) {
         const int count = to - from + 1;
-        return isWhole(covers + from, count) && isBlank(core + from, count)
-            && isBlank(reflection + from, count);
+        return isBlank(core + from, count) && isBlank(reflection + from, count);
     };
     if (isPlain(run.from, run.to)) {
         std::fill(pixels + run.from, pixels + run.to + 1, plain);
@@ -517,7 +520,7 @@ void composePlain(std::uint32_t* pixels, const std::uint8_t* covers, const std::
         if (isPlain(from, to))
             std::fill(pixels + from, pixels + to + 1, plain);
         else
-            compose(from, to);
+            compose(LiquidPainter::Run {from, to});
     }
 }
 
@@ -728,12 +731,16 @@ void LiquidPainter::paint(
         const double distance = std::max(std::hypot(towardsOrigin.x(), towardsOrigin.y()), 1.0);
         dotCentre = (stretch.end + towardsOrigin / distance * dotInset) * m_scale;
     }
+    const std::vector<QPointF> bottom = polyline(outline.bottom(LiquidModel::origin), m_scale);
     together(
         [&] {
             drawSoftLayers(drawn, arc, unitInterval(outline.morph));
-            drawSharpLines(outline, arc);
+            drawSharpLines(arc, bottom, 0);
         },
-        [this] { coverBody(); });
+        [&] {
+            coverBody();
+            drawSharpLines(arc, bottom, 1);
+        });
     compose(drawn, dotCentre, !arc.empty());
 }
 
@@ -889,15 +896,17 @@ void LiquidPainter::drawSoftLayers(const LiquidLook& look, const std::vector<QPo
     }
 }
 
-void LiquidPainter::drawSharpLines(const LiquidOutline& outline, const std::vector<QPointF>& arc)
+void LiquidPainter::drawSharpLines(
+    const std::vector<QPointF>& arc, const std::vector<QPointF>& bottom, int half)
 {
-    clearRect(m_core.data(), m_stride, m_coreDrawn);
-    clearRect(m_reflection.data(), m_stride, m_reflectionDrawn);
-    m_coreDrawn
-        = strokePixels(m_core.data(), m_stride, m_image.size(), arc, coreWidth / 2 * m_scale, Caps::Round);
-    const std::vector<QPointF> bottom = polyline(outline.bottom(LiquidModel::origin), m_scale);
-    m_reflectionDrawn = strokePixels(
-        m_reflection.data(), m_stride, m_image.size(), bottom, reflectionWidth / 2 * m_scale, Caps::Flat);
+    const Bands bands {half, 2};
+    const auto stroke = [&](std::vector<std::uint8_t>& plane, QRect& drawn, const std::vector<QPointF>& line,
+                            double width, Caps caps) {
+        clearRect(plane.data(), m_stride, drawn, bands);
+        drawn = strokePixels(plane.data(), m_stride, m_image.size(), line, width / 2 * m_scale, caps, bands);
+    };
+    stroke(m_core, m_coreDrawn[std::size_t(half)], arc, coreWidth, Caps::Round);
+    stroke(m_reflection, m_reflectionDrawn[std::size_t(half)], bottom, reflectionWidth, Caps::Flat);
 }
 
 void LiquidPainter::compose(const LiquidLook& look, QPointF dotCentre, bool hasLine)
@@ -1006,26 +1015,40 @@ void LiquidPainter::compose(const LiquidLook& look, QPointF dotCentre, bool hasL
             const std::uint8_t* covers = m_cover.data() + offset;
             const std::uint8_t* core = m_core.data() + offset;
             const std::uint8_t* reflection = m_reflection.data() + offset;
-            const auto compose = [&](int from, int to) {
-                if (from > to)
+            // Only along the outline does the shadow show through the body.
+            const PolygonCoverage::Span wholeRow = m_body.wholeRows()[std::size_t(y)];
+            const Run whole = Run {wholeRow.left, wholeRow.right} & inside;
+            const auto compose = [&](Run run, bool shaded) {
+                if (run.isEmpty())
                     return;
+                const int from = run.from;
+                const int to = run.to;
                 composeRow(pixels + from, covers + from, to - from + 1, layers,
-                    orZeros(m_shadow.spread(rows.shadow, from, to)) + from,
+                    (shaded ? orZeros(m_shadow.spread(rows.shadow, from, to)) : m_zeros.data()) + from,
                     orZeros(m_rim.spread(rows.rim, from, to)) + from,
                     orZeros(m_glow.spread(rows.glow, from, to)) + from, core + from, reflection + from,
                     rows.white.data() + from, rows.dot.data() + from);
             };
+            const auto composeAcross = [&](Run run) {
+                if (whole.isEmpty()) {
+                    compose(run, true);
+                    return;
+                }
+                compose(run & Run {INT_MIN, whole.from - 1}, true);
+                compose(run & whole, false);
+                compose(run & Run {whole.to + 1, INT_MAX}, true);
+            };
             // Where neither rim nor glow shows, and neither dot nor highlight, the pixels wholly
             // inside the body without a sharp line take the body's plain colour.
             const Run quiet = m_rim.quietPixels(rows.rim, layers.rim)
-                & m_glow.quietPixels(rows.glow, layers.glow) & inside;
+                & m_glow.quietPixels(rows.glow, layers.glow) & whole;
             int next = inside.from;
             for (const Run& calm : without(quiet, dot, lit)) {
-                compose(next, calm.from - 1);
-                composePlain(pixels, covers, core, reflection, calm, plainBody, compose);
+                composeAcross({next, calm.from - 1});
+                composeCalm(pixels, core, reflection, calm, plainBody, [&](Run run) { compose(run, false); });
                 next = calm.to + 1;
             }
-            compose(next, inside.to);
+            composeAcross({next, inside.to});
 
             if (!dot.isEmpty())
                 std::fill(rows.dot.begin() + dot.from, rows.dot.begin() + dot.to + 1, 0.f);

@@ -10,6 +10,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -149,7 +150,9 @@ private:
     // Clears what the last frame drew and the next will not draw over.
     void clearStale(QRect painted);
     void drawSoftLayers(const LiquidLook& look, const std::vector<QPointF>& arc, double morph);
-    void drawSharpLines(const LiquidOutline& outline, const std::vector<QPointF>& arc);
+    // The progress line's core and the bottom's reflection, in every other band of rows from
+    // band `half` on: the two threads share the work.
+    void drawSharpLines(const std::vector<QPointF>& arc, const std::vector<QPointF>& bottom, int half);
     void compose(const LiquidLook& look, QPointF dotCentre, bool hasLine);
 
     QImage m_image;
@@ -170,8 +173,9 @@ private:
     std::vector<std::uint8_t> m_cover;
     std::vector<std::uint8_t> m_core;
     std::vector<std::uint8_t> m_reflection;
-    QRect m_coreDrawn;
-    QRect m_reflectionDrawn;
+    // Where each half of the bands drew its lines.
+    std::array<QRect, 2> m_coreDrawn;
+    std::array<QRect, 2> m_reflectionDrawn;
 
     // The body's outline on the image, with the pixels each row of it may cover.
     PolygonCoverage m_body;

@@ -103,18 +103,20 @@ template <typename Cell>
 void PolygonCoverage::write(Cell* plane, int stride, float full)
 {
     m_steps.assign(std::size_t(m_size.width()) + 2, 0.f);
+    m_whole.assign(m_rows.size(), Span {});
     for (int row = 0; row < m_size.height(); ++row) {
         const Span span = m_rows[std::size_t(row)];
         if (span.isEmpty())
             continue;
         const std::span<const Piece> pieces(
             m_byRow.data() + m_rowStart[std::size_t(row)], m_byRow.data() + m_rowStart[std::size_t(row) + 1]);
-        writeRow(pieces, span, plane + std::size_t(row) * stride, full);
+        m_whole[std::size_t(row)] = writeRow(pieces, span, plane + std::size_t(row) * stride, full);
     }
 }
 
 template <typename Cell>
-void PolygonCoverage::writeRow(std::span<const Piece> pieces, Span span, Cell* cells, float full)
+PolygonCoverage::Span PolygonCoverage::writeRow(
+    std::span<const Piece> pieces, Span span, Cell* cells, float full)
 {
     // Each piece changes the coverage from its first cell to the one after its last; in runs
     // between such cells it stays as it is.
@@ -137,12 +139,22 @@ void PolygonCoverage::writeRow(std::span<const Piece> pieces, Span span, Cell* c
     float winding = 0;
     int x = span.left;
     const int end = span.right;
+    const Cell whole = cellValue<Cell>(1, full);
+    Span wholly;
+    const auto fillTo = [&](int to) {
+        if (to < x)
+            return;
+        const Cell value = cellValue<Cell>(winding, full);
+        std::fill(cells + x, cells + to + 1, value);
+        if (value == whole && (wholly.isEmpty() || to - x > wholly.right - wholly.left))
+            wholly = {x, to};
+    };
     for (std::size_t r = 0; r < runs.size();) {
         const int first = runs[r].first;
         int last = runs[r].last;
         for (++r; r < runs.size() && runs[r].first <= last + 1; ++r)
             last = std::max(last, runs[r].last);
-        std::fill(cells + x, cells + std::min(first, end + 1), cellValue<Cell>(winding, full));
+        fillTo(std::min(first, end + 1) - 1);
         for (int i = first; i <= last; ++i) {
             winding += m_steps[std::size_t(i)];
             m_steps[std::size_t(i)] = 0;
@@ -152,7 +164,8 @@ void PolygonCoverage::writeRow(std::span<const Piece> pieces, Span span, Cell* c
         x = last + 1;
     }
     if (x <= end)
-        std::fill(cells + x, cells + end + 1, cellValue<Cell>(winding, full));
+        fillTo(end);
+    return wholly;
 }
 
 template void PolygonCoverage::write<std::uint8_t>(std::uint8_t*, int, float);

@@ -29,6 +29,9 @@ public:
     const std::vector<Span>& rows() const { return m_rows; }
     // The cells of every row's span.
     QRect bounds() const { return m_bounds; }
+    // Per row, after `write`, the longest run of cells it covers wholly, found between the
+    // cells along the outline.
+    const std::vector<Span>& wholeRows() const { return m_whole; }
 
     // Writes each row's span of the coverage into `plane` (rows `stride` cells apart), `full` for
     // a whole cell; cells outside the spans are left as they are.
@@ -54,7 +57,7 @@ private:
     void addEdge(QPointF from, QPointF to);
     // The coverage of the row's cells from `span.left` on, from the pieces of that row.
     template <typename Cell>
-    void writeRow(std::span<const Piece> pieces, Span span, Cell* cells, float full);
+    Span writeRow(std::span<const Piece> pieces, Span span, Cell* cells, float full);
 
     QSize m_size;
     std::vector<Piece> m_pieces;
@@ -63,6 +66,7 @@ private:
     std::vector<int> m_rowNext;
     std::vector<Run> m_runs;
     std::vector<Span> m_rows;
+    std::vector<Span> m_whole;
     QRect m_bounds;
     // Differences of coverage from one cell to the next along a row; zero between rows.
     std::vector<float> m_steps;
