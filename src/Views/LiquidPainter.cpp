@@ -584,7 +584,7 @@ void LiquidPainter::SoftLayer::clear()
     content = {};
 }
 
-void LiquidPainter::SoftLayer::blur(double sigma, std::vector<float>& scratch)
+void LiquidPainter::SoftLayer::blur(double sigma)
 {
     const BoxPass box = boxForGaussian(sigma);
     const int reach = box.reach();
@@ -734,11 +734,13 @@ void LiquidPainter::paint(
     const std::vector<QPointF> bottom = polyline(outline.bottom(LiquidModel::origin), m_scale);
     together(
         [&] {
-            drawSoftLayers(drawn, arc, unitInterval(outline.morph));
+            drawShadow();
+            drawGlow(drawn, arc, unitInterval(outline.morph));
             drawSharpLines(arc, bottom, 0);
         },
         [&] {
             coverBody();
+            drawRim();
             drawSharpLines(arc, bottom, 1);
         });
     compose(drawn, dotCentre, !arc.empty());
@@ -866,34 +868,38 @@ void LiquidPainter::keepInside(
     keepInsideRow(pixels, liquid, cover, count);
 }
 
-void LiquidPainter::drawSoftLayers(const LiquidLook& look, const std::vector<QPointF>& arc, double morph)
+void LiquidPainter::drawShadow()
 {
-    // The shadow: the body's fill, dropped, on its coarse grid.
+    // The body's fill, dropped, on its coarse grid.
     m_shadow.clear();
-    {
-        const double cellsPerPoint = m_scale / m_shadow.cell;
-        m_shadowPolygon.clear();
-        for (const QPointF& point : m_outline)
-            m_shadowPolygon.push_back((point + QPointF(0, shadowOffset)) * cellsPerPoint);
-        m_shadowShape.rasterise(m_shadowPolygon, QSize(m_shadow.width, m_shadow.height));
-        m_shadowShape.write(m_shadow.cells.data(), m_shadow.stride, 1.f);
-        m_shadow.content = m_shadowShape.bounds();
-    }
-    m_shadow.blur(shadowBlur * m_scale / m_shadow.cell, m_scratch);
+    const double cellsPerPoint = m_scale / m_shadow.cell;
+    m_shadowPolygon.clear();
+    for (const QPointF& point : m_outline)
+        m_shadowPolygon.push_back((point + QPointF(0, shadowOffset)) * cellsPerPoint);
+    m_shadowShape.rasterise(m_shadowPolygon, QSize(m_shadow.width, m_shadow.height));
+    m_shadowShape.write(m_shadow.cells.data(), m_shadow.stride, 1.f);
+    m_shadow.content = m_shadowShape.bounds();
+    m_shadow.blur(shadowBlur * m_scale / m_shadow.cell);
+}
 
+void LiquidPainter::drawRim()
+{
     const std::span<const QPointF> ring(m_devicePolygon.constData(), std::size_t(m_devicePolygon.size()));
     m_rim.clear();
     m_rim.content = strokeCells(m_rim.cells.data(), m_rim.stride, QSize(m_rim.width, m_rim.height), ring,
         coarseSampleStep, 1.0 / m_rim.cell, rimWidth / 2 * m_scale, Caps::Round);
-    m_rim.blur(rimBlur * m_scale / m_rim.cell, m_scratch);
+    m_rim.blur(rimBlur * m_scale / m_rim.cell);
+}
 
+void LiquidPainter::drawGlow(const LiquidLook& look, const std::vector<QPointF>& arc, double morph)
+{
     m_glow.clear();
-    if (!arc.empty() && look.intensity > 0) {
-        const double width = glowClosedWidth - glowOpenNarrowing * morph;
-        m_glow.content = strokeCells(m_glow.cells.data(), m_glow.stride, QSize(m_glow.width, m_glow.height),
-            arc, coarseSampleStep, 1.0 / m_glow.cell, width / 2 * m_scale, Caps::Round);
-        m_glow.blur(width * m_scale / m_glow.cell, m_scratch);
-    }
+    if (arc.empty() || look.intensity <= 0)
+        return;
+    const double width = glowClosedWidth - glowOpenNarrowing * morph;
+    m_glow.content = strokeCells(m_glow.cells.data(), m_glow.stride, QSize(m_glow.width, m_glow.height), arc,
+        coarseSampleStep, 1.0 / m_glow.cell, width / 2 * m_scale, Caps::Round);
+    m_glow.blur(width * m_scale / m_glow.cell);
 }
 
 void LiquidPainter::drawSharpLines(

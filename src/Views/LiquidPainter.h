@@ -81,6 +81,8 @@ private:
         std::vector<float> cells;
         // The cells that may hold anything.
         QRect content;
+        // The blur's own, so that layers can be drawn on both threads.
+        std::vector<float> scratch;
 
         // One image row: the grid's rows around it interpolated, then spread over the device
         // pixels.
@@ -107,7 +109,7 @@ private:
         void resize(QSize image, int cellPixels);
         Row row(QSize image) const;
         void clear();
-        void blur(double sigma, std::vector<float>& scratch);
+        void blur(double sigma);
         // Finds the grid's rows around image row `y`.
         void seek(int y, Row& row) const;
         // The pixels of the row where the layer, at `opacity`, may show: from the first to the
@@ -149,7 +151,11 @@ private:
     void coverBody();
     // Clears what the last frame drew and the next will not draw over.
     void clearStale(QRect painted);
-    void drawSoftLayers(const LiquidLook& look, const std::vector<QPointF>& arc, double morph);
+    // The soft layers, each on its grid: the dropped shadow, the rim along the outline, the glow
+    // along the progress line.
+    void drawShadow();
+    void drawRim();
+    void drawGlow(const LiquidLook& look, const std::vector<QPointF>& arc, double morph);
     // The progress line's core and the bottom's reflection, in every other band of rows from
     // band `half` on: the two threads share the work.
     void drawSharpLines(const std::vector<QPointF>& arc, const std::vector<QPointF>& bottom, int half);
@@ -167,7 +173,6 @@ private:
     SoftLayer m_glow;
     PolygonCoverage m_shadowShape;
     std::vector<QPointF> m_shadowPolygon;
-    std::vector<float> m_scratch;
 
     // Full resolution, one byte per pixel.
     std::vector<std::uint8_t> m_cover;
@@ -179,8 +184,9 @@ private:
 
     // The body's outline on the image, with the pixels each row of it may cover.
     PolygonCoverage m_body;
-    // With two cores, a second thread composes every other band of rows and covers the body
-    // while the soft layers are drawn.
+    // With two cores, a second thread covers the body, draws the rim and half the sharp lines
+    // while this one draws the shadow, the glow and the other half; then each composes every
+    // other band of rows.
     std::unique_ptr<QThreadPool> m_helper;
     std::vector<RowScratch> m_rows;
     std::vector<float> m_zeros;
