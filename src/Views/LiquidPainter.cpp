@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <span>
 
 // The pixel loops are plain loops over contiguous floats without branches, so that they
@@ -159,19 +160,11 @@ VECTORISED void blurBlock(
     }
 }
 
-// Rows are drawn in bands, every other band by the helper thread, so that both threads get
-// about as much of the liquid.
+// Rows are composed in bands, every other band by the helper thread, so that both threads get
+// about as much of the body.
 constexpr int bandRows = 16;
 
-// Every `count`-th band of rows, from band `first` on.
-struct Bands {
-    int first = 0;
-    int count = 1;
-
-    bool has(int y) const { return y / bandRows % count == first; }
-};
-
-enum class Caps { Round, Flat };
+using Caps = LiquidPainter::Caps;
 
 struct Segment {
     float ax = 0;
@@ -182,28 +175,20 @@ struct Segment {
     float uy = 0;
     float inverseLength = 0;
     float length = 0;
-    // How far before its start and beyond its end the segment is cut: far for round caps and
-    // joins, half a pixel (for antialiasing) for flat caps.
-    float startOpen = 0;
-    float endOpen = 0;
 };
 
-// Coverage of a stroke along a polyline on a grid whose cells have their centres at
-// (i + 0.5, j + 0.5). Every cell keeps the largest coverage of any segment, so the stroke is the
-// union of its segments with round joins, and no self-crossing of the line can cut a hole. Each
-// `every`-th point is used (and always the last). `full` is the value of full coverage. Only the
-// rows of `bands` are drawn. Answers the cells it touched.
-template <typename Cell>
-[[gnu::always_inline]] inline QRect strokeInto(Cell* plane, int stride, QSize size,
-    std::span<const QPointF> points, int every, double toGrid, double halfWidth, Caps caps, float full,
-    Bands bands)
+// Coverage of a stroke with round caps along a polyline on a grid whose cells have their
+// centres at (i + 0.5, j + 0.5). Every cell keeps the largest coverage of any segment, so the
+// stroke is the union of its segments with round joins, and no self-crossing of the line can cut
+// a hole. Each `every`-th point is used (and always the last). Answers the cells it touched.
+VECTORISED QRect strokeCells(float* plane, int stride, QSize size, std::span<const QPointF> points, int every,
+    double toGrid, double halfWidth)
 {
     QRect touched;
     if (points.empty() || size.isEmpty())
         return touched;
     const float half = float(halfWidth * toGrid);
     const float reach = half + 1;
-    constexpr float open = 1e9f;
     const std::size_t last = points.size() - 1;
     std::size_t i = 0;
     do {
@@ -221,8 +206,6 @@ template <typename Cell>
             s.uy = s.aby / s.length;
             s.inverseLength = 1 / s.length;
         }
-        s.startOpen = caps == Caps::Flat && i == 0 ? 0.5f : open;
-        s.endOpen = caps == Caps::Flat && j == last ? 0.5f : open;
 
         const int top = clampedIndex(std::floor(std::min(a.y(), b.y()) - reach), 0, size.height() - 1);
         const int bottom = clampedIndex(std::ceil(std::max(a.y(), b.y()) + reach), 0, size.height() - 1);
@@ -230,8 +213,6 @@ template <typename Cell>
         int segmentLeft = INT_MAX;
         int segmentRight = INT_MIN;
         for (int y = top; y <= bottom; ++y) {
-            if (!bands.has(y))
-                continue;
             const float py = float(y) + 0.5f;
             // The part of the segment within reach of this row.
             float t0 = 0;
@@ -246,7 +227,7 @@ template <typename Cell>
                 / vectorFloats * vectorFloats;
             const int to = std::min(stride,
                 paddedWidth(clampedIndex(std::ceil(std::max(x0, x1) + reach), 0, size.width() - 1) + 1));
-            Cell* row = plane + std::size_t(y) * stride;
+            float* row = plane + std::size_t(y) * stride;
             const float dy = py - s.ay;
             for (int x = from; x < to; ++x) {
                 const float dx = float(x) + 0.5f - s.ax;
@@ -254,10 +235,7 @@ template <typename Cell>
                 const float t = std::clamp(along * s.inverseLength, 0.f, 1.f);
                 const float ex = dx - t * s.abx;
                 const float ey = dy - t * s.aby;
-                const float cut = std::clamp(along + s.startOpen, 0.f, 1.f)
-                    * std::clamp(s.length - along + s.endOpen, 0.f, 1.f);
-                const float coverage = std::clamp(half + 0.5f - std::sqrt(ex * ex + ey * ey), 0.f, 1.f) * cut;
-                row[x] = std::max(row[x], Cell(coverage * full + (full > 1 ? 0.5f : 0.f)));
+                row[x] = std::max(row[x], std::clamp(half + 0.5f - std::sqrt(ex * ex + ey * ey), 0.f, 1.f));
             }
             segmentLeft = std::min(segmentLeft, from);
             segmentRight = std::max(segmentRight, to - 1);
@@ -269,24 +247,71 @@ template <typename Cell>
     return touched;
 }
 
-VECTORISED QRect strokeCells(float* plane, int stride, QSize size, std::span<const QPointF> points, int every,
-    double toGrid, double halfWidth, Caps caps)
+// The outline of a stroke `halfWidth` either side of a polyline that bends gently against its
+// width: both sides offset along the normals at the points, joined by the caps.
+void strokeOutline(std::span<const QPointF> line, double halfWidth, Caps caps, std::vector<QPointF>& outline)
 {
-    return strokeInto(plane, stride, size, points, every, toGrid, halfWidth, caps, 1.f, Bands {});
-}
-
-VECTORISED QRect strokePixels(std::uint8_t* plane, int stride, QSize size, std::span<const QPointF> points,
-    double halfWidth, Caps caps, Bands bands)
-{
-    return strokeInto(plane, stride, size, points, 1, 1, halfWidth, caps, 255.f, bands);
+    outline.clear();
+    std::vector<QPointF> points;
+    points.reserve(line.size());
+    for (const QPointF& point : line)
+        if (points.empty() || QLineF(points.back(), point).length() > 1e-6)
+            points.push_back(point);
+    const auto cap = [&](QPointF centre, QPointF from) {
+        // Half a circle from `from` round `centre`, turning from one side to the other round the
+        // line's end.
+        constexpr int steps = 8;
+        const QPointF arm = from - centre;
+        for (int k = 1; k < steps; ++k) {
+            const double angle = -std::numbers::pi * k / steps;
+            outline.push_back(centre
+                + QPointF(arm.x() * std::cos(angle) - arm.y() * std::sin(angle),
+                    arm.x() * std::sin(angle) + arm.y() * std::cos(angle)));
+        }
+    };
+    if (points.size() < 2) {
+        if (points.size() == 1 && caps == Caps::Round && halfWidth > 0) {
+            const QPointF side(0, -halfWidth);
+            outline.push_back(points[0] + side);
+            cap(points[0], points[0] + side);
+            outline.push_back(points[0] - side);
+            cap(points[0], points[0] - side);
+        }
+        return;
+    }
+    const auto normal = [](QPointF a, QPointF b) {
+        const QPointF d = b - a;
+        const double length = std::hypot(d.x(), d.y());
+        return QPointF(-d.y(), d.x()) / length;
+    };
+    const std::size_t count = points.size();
+    std::vector<QPointF> offsets(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const QPointF before = normal(points[i == 0 ? 0 : i - 1], points[i == 0 ? 1 : i]);
+        const QPointF after
+            = normal(points[i + 1 < count ? i : count - 2], points[i + 1 < count ? i + 1 : count - 1]);
+        QPointF mean = before + after;
+        const double length = std::hypot(mean.x(), mean.y());
+        mean = length > 1e-9 ? mean / length : before;
+        // Along the mean normal the side lies farther out by the cosine of half the bend.
+        const double stretch = 1 / std::max(QPointF::dotProduct(mean, before), 0.5);
+        offsets[i] = mean * halfWidth * stretch;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        outline.push_back(points[i] + offsets[i]);
+    if (caps == Caps::Round)
+        cap(points[count - 1], points[count - 1] + offsets[count - 1]);
+    for (std::size_t i = count; i-- > 0;)
+        outline.push_back(points[i] - offsets[i]);
+    if (caps == Caps::Round)
+        cap(points[0], points[0] - offsets[0]);
 }
 
 template <typename Cell>
-void clearRect(Cell* plane, int stride, QRect rect, Bands bands = {})
+void clearRect(Cell* plane, int stride, QRect rect)
 {
     for (int y = rect.top(); y <= rect.bottom(); ++y)
-        if (bands.has(y))
-            std::fill_n(plane + std::size_t(y) * stride + rect.left(), rect.width(), Cell(0));
+        std::fill_n(plane + std::size_t(y) * stride + rect.left(), rect.width(), Cell(0));
 }
 
 std::vector<QPointF> polyline(const QPainterPath& path, qreal scale)
@@ -736,12 +761,12 @@ void LiquidPainter::paint(
         [&] {
             drawShadow();
             drawGlow(drawn, arc, unitInterval(outline.morph));
-            drawSharpLines(arc, bottom, 0);
+            drawSharpLine(m_core, arc, coreWidth, Caps::Round);
         },
         [&] {
             coverBody();
             drawRim();
-            drawSharpLines(arc, bottom, 1);
+            drawSharpLine(m_reflection, bottom, reflectionWidth, Caps::Flat);
         });
     compose(drawn, dotCentre, !arc.empty());
 }
@@ -785,10 +810,10 @@ bool LiquidPainter::prepare(QSizeF canvasSize, qreal scale)
 
     m_stride = paddedWidth(size.width());
     m_cover.assign(std::size_t(m_stride) * size.height(), 0);
-    m_core.assign(m_cover.size(), 0);
-    m_reflection.assign(m_cover.size(), 0);
-    m_coreDrawn = {};
-    m_reflectionDrawn = {};
+    for (SharpLine* line : {&m_core, &m_reflection}) {
+        line->plane.assign(m_cover.size(), 0);
+        line->shape = {};
+    }
 
     m_shadow.resize(size, cellPixels(shadowCellPoints, scale));
     m_rim.resize(size, cellPixels(rimAndGlowCellPoints, scale));
@@ -887,7 +912,7 @@ void LiquidPainter::drawRim()
     const std::span<const QPointF> ring(m_devicePolygon.constData(), std::size_t(m_devicePolygon.size()));
     m_rim.clear();
     m_rim.content = strokeCells(m_rim.cells.data(), m_rim.stride, QSize(m_rim.width, m_rim.height), ring,
-        coarseSampleStep, 1.0 / m_rim.cell, rimWidth / 2 * m_scale, Caps::Round);
+        coarseSampleStep, 1.0 / m_rim.cell, rimWidth / 2 * m_scale);
     m_rim.blur(rimBlur * m_scale / m_rim.cell);
 }
 
@@ -898,21 +923,17 @@ void LiquidPainter::drawGlow(const LiquidLook& look, const std::vector<QPointF>&
         return;
     const double width = glowClosedWidth - glowOpenNarrowing * morph;
     m_glow.content = strokeCells(m_glow.cells.data(), m_glow.stride, QSize(m_glow.width, m_glow.height), arc,
-        coarseSampleStep, 1.0 / m_glow.cell, width / 2 * m_scale, Caps::Round);
+        coarseSampleStep, 1.0 / m_glow.cell, width / 2 * m_scale);
     m_glow.blur(width * m_scale / m_glow.cell);
 }
 
-void LiquidPainter::drawSharpLines(
-    const std::vector<QPointF>& arc, const std::vector<QPointF>& bottom, int half)
+void LiquidPainter::drawSharpLine(
+    SharpLine& line, const std::vector<QPointF>& points, double width, Caps caps)
 {
-    const Bands bands {half, 2};
-    const auto stroke = [&](std::vector<std::uint8_t>& plane, QRect& drawn, const std::vector<QPointF>& line,
-                            double width, Caps caps) {
-        clearRect(plane.data(), m_stride, drawn, bands);
-        drawn = strokePixels(plane.data(), m_stride, m_image.size(), line, width / 2 * m_scale, caps, bands);
-    };
-    stroke(m_core, m_coreDrawn[std::size_t(half)], arc, coreWidth, Caps::Round);
-    stroke(m_reflection, m_reflectionDrawn[std::size_t(half)], bottom, reflectionWidth, Caps::Flat);
+    clearRect(line.plane.data(), m_stride, line.shape.bounds());
+    strokeOutline(points, width / 2 * m_scale, caps, line.outline);
+    line.shape.rasterise(line.outline, m_image.size());
+    line.shape.write(line.plane.data(), m_stride, 255.f);
 }
 
 void LiquidPainter::compose(const LiquidLook& look, QPointF dotCentre, bool hasLine)
@@ -1019,8 +1040,8 @@ void LiquidPainter::compose(const LiquidLook& look, QPointF dotCentre, bool hasL
 
             const std::size_t offset = std::size_t(y) * m_stride;
             const std::uint8_t* covers = m_cover.data() + offset;
-            const std::uint8_t* core = m_core.data() + offset;
-            const std::uint8_t* reflection = m_reflection.data() + offset;
+            const std::uint8_t* core = m_core.plane.data() + offset;
+            const std::uint8_t* reflection = m_reflection.plane.data() + offset;
             // Only along the outline does the shadow show through the body.
             const PolygonCoverage::Span wholeRow = m_body.wholeRows()[std::size_t(y)];
             const Run whole = Run {wholeRow.left, wholeRow.right} & inside;

@@ -10,7 +10,6 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,6 +64,9 @@ public:
         bool isEmpty() const { return from > to; }
         Run operator&(Run other) const { return {std::max(from, other.from), std::min(to, other.to)}; }
     };
+
+    // How a sharp line ends.
+    enum class Caps { Round, Flat };
 
     // Masks `count` premultiplied pixels by the body's coverage and lets `liquid` through the rest.
     static void keepInside(
@@ -156,9 +158,14 @@ private:
     void drawShadow();
     void drawRim();
     void drawGlow(const LiquidLook& look, const std::vector<QPointF>& arc, double morph);
-    // The progress line's core and the bottom's reflection, in every other band of rows from
-    // band `half` on: the two threads share the work.
-    void drawSharpLines(const std::vector<QPointF>& arc, const std::vector<QPointF>& bottom, int half);
+    // A thin line at full resolution: the progress line's core, the bottom's reflection.
+    struct SharpLine {
+        // One byte per pixel.
+        std::vector<std::uint8_t> plane;
+        PolygonCoverage shape;
+        std::vector<QPointF> outline;
+    };
+    void drawSharpLine(SharpLine& line, const std::vector<QPointF>& points, double width, Caps caps);
     void compose(const LiquidLook& look, QPointF dotCentre, bool hasLine);
 
     QImage m_image;
@@ -176,16 +183,13 @@ private:
 
     // Full resolution, one byte per pixel.
     std::vector<std::uint8_t> m_cover;
-    std::vector<std::uint8_t> m_core;
-    std::vector<std::uint8_t> m_reflection;
-    // Where each half of the bands drew its lines.
-    std::array<QRect, 2> m_coreDrawn;
-    std::array<QRect, 2> m_reflectionDrawn;
+    SharpLine m_core;
+    SharpLine m_reflection;
 
     // The body's outline on the image, with the pixels each row of it may cover.
     PolygonCoverage m_body;
-    // With two cores, a second thread covers the body, draws the rim and half the sharp lines
-    // while this one draws the shadow, the glow and the other half; then each composes every
+    // With two cores, a second thread covers the body, draws the rim and the reflection while
+    // this one draws the shadow, the glow and the progress line's core; then each composes every
     // other band of rows.
     std::unique_ptr<QThreadPool> m_helper;
     std::vector<RowScratch> m_rows;
