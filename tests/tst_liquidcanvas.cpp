@@ -124,8 +124,6 @@ private slots:
     void endDotSitsWhereTheLineEnds();
     void lineGrowsClockwiseFromTheTop_data();
     void lineGrowsClockwiseFromTheTop();
-    void coreEndsRound_data();
-    void coreEndsRound();
     void glowWidthFollowsTheMorph_data();
     void glowWidthFollowsTheMorph();
     void intensityDimsOnlyTheLine_data();
@@ -256,23 +254,11 @@ void LiquidCanvasTest::lineGrowsClockwiseFromTheTop()
     // Beyond its end nothing sharp is left: from there on only the glow fades out.
     const double beyond = lineGreen(lit, unlit, insideOrb(0.05 * 2 * std::numbers::pi + 4 * step, 0.6));
     QVERIFY2(beyond < right / 3, qPrintable(QString::number(beyond)));
-}
-
-void LiquidCanvasTest::coreEndsRound_data()
-{
-    addScaleRows();
-}
-
-void LiquidCanvasTest::coreEndsRound()
-{
-    QFETCH(qreal, scale);
-    // The core's round cap reaches half its width back beyond the top, where the line starts; a
-    // few points further back only the glow is left.
-    const QImage lit = draw(closedOutline(), 0.25, scale);
-    const QImage unlit = draw(closedOutline(), 0, scale);
+    // Its core ends round, reaching half its width back beyond the top; a few points further back
+    // only the glow is left.
     const double capped = lineGreen(lit, unlit, insideOrb(-0.5 / orbRadius, 0.6));
-    const double beyond = lineGreen(lit, unlit, insideOrb(-3.5 / orbRadius, 0.6));
-    QVERIFY2(capped > beyond + 0.1, qPrintable(QStringLiteral("%1 against %2").arg(capped).arg(beyond)));
+    const double before = lineGreen(lit, unlit, insideOrb(-3.5 / orbRadius, 0.6));
+    QVERIFY2(capped > before + 0.1, qPrintable(QStringLiteral("%1 against %2").arg(capped).arg(before)));
 }
 
 void LiquidCanvasTest::glowWidthFollowsTheMorph_data()
