@@ -70,8 +70,8 @@ std::uint32_t* pixelRow(QImage& image, int y)
     return reinterpret_cast<std::uint32_t*>(image.bits() + qsizetype(y) * image.bytesPerLine());
 }
 
-// Shows the canvas's image. A node of its own rather than a texture: the window's painter
-// draws straight from the image, so nothing is copied, and only the liquid's rectangle repaints.
+// Shows the canvas's image. A node of its own rather than a texture: the window's pixels come
+// straight from the image, with no texture made of it, and only the liquid's rectangle repaints.
 class LiquidImageNode : public QSGRenderNode {
 public:
     // `beneath` is the window's colour where the canvas is the window's background: the node
