@@ -118,14 +118,15 @@ void print(const char* what, Spread spread)
         100 * spread.median / frameMilliseconds, 100 * spread.percentile95 / frameMilliseconds);
 }
 
-// The orb's arrangement while unfolded: the panel's content masked by the liquid.
+// The orb's arrangement while unfolded: the panel's content masked by the liquid, the canvas
+// the window's background.
 const QByteArray maskedPanel = R"(
     import QtQuick
     import Kavenluft
     Item {
         width: 428
         height: 706
-        LiquidCanvas { id: canvas; objectName: "canvas"; tint: "#7fe3c3" }
+        LiquidCanvas { id: canvas; objectName: "canvas"; tint: "#7fe3c3"; windowBackground: true }
         Item {
             x: 44
             y: 36
@@ -143,7 +144,7 @@ const QByteArray canvasAlone = R"(
     Item {
         width: 428
         height: 706
-        LiquidCanvas { objectName: "canvas"; tint: "#7fe3c3" }
+        LiquidCanvas { objectName: "canvas"; tint: "#7fe3c3"; windowBackground: true }
     }
 )";
 

@@ -91,6 +91,12 @@ double distanceToPolyline(const LiquidOutline& outline, QPointF point)
     return nearest;
 }
 
+// `qml` with the canvas as its window's background, or not: each "%1" stands for the choice.
+QByteArray canvasAsBackground(const char* qml, bool background)
+{
+    return QString::fromUtf8(qml).arg(background ? u"true" : u"false").toUtf8();
+}
+
 // The scales every drawing is checked at.
 constexpr std::array<qreal, 2> scales {1.0, 2.0};
 
@@ -142,7 +148,14 @@ private slots:
     void hiddenWindowHoldsNoFrame();
     void maskShowsPanelOnlyInsideTheLiquid_data();
     void maskShowsPanelOnlyInsideTheLiquid();
+    void repaintsOfOtherItemsShowTheCurrentLiquid_data();
     void repaintsOfOtherItemsShowTheCurrentLiquid();
+    void canvasAsBackgroundLooksAsBlended_data();
+    void canvasAsBackgroundLooksAsBlended();
+    void whatLiesBeneathTheCanvas_data();
+    void whatLiesBeneathTheCanvas();
+    void framesOfTheLiquidRepaintOnlyItsRectangle_data();
+    void framesOfTheLiquidRepaintOnlyItsRectangle();
 };
 
 void LiquidCanvasTest::initTestCase()
@@ -596,23 +609,30 @@ void LiquidCanvasTest::hiddenWindowHoldsNoFrame()
 void LiquidCanvasTest::maskShowsPanelOnlyInsideTheLiquid_data()
 {
     QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<bool>("background");
     // The window's own pixels are masked directly; other targets through the painter.
-    QTest::newRow("on the window's pixels") << QImage::Format_ARGB32_Premultiplied;
-    QTest::newRow("through the painter") << QImage::Format_RGBA8888_Premultiplied;
+    for (const bool background : {false, true}) {
+        const char* canvas = background ? "the canvas the background" : "the canvas blended";
+        QTest::addRow("on the window's pixels, %s", canvas)
+            << QImage::Format_ARGB32_Premultiplied << background;
+        QTest::addRow("through the painter, %s", canvas)
+            << QImage::Format_RGBA8888_Premultiplied << background;
+    }
 }
 
 void LiquidCanvasTest::maskShowsPanelOnlyInsideTheLiquid()
 {
     QFETCH(QImage::Format, format);
+    QFETCH(bool, background);
     // The orb's arrangement: the panel at (44, 36) with the mask placed back to the canvas's
     // origin as its last child, above the panel's content.
-    static const QByteArray scene = R"(
+    const QByteArray scene = canvasAsBackground(R"(
         import QtQuick
         import Kavenluft
         Item {
             width: 428
             height: 706
-            LiquidCanvas { objectName: "canvas"; fraction: 0.5; tint: "#7fe3c3" }
+            LiquidCanvas { objectName: "canvas"; fraction: 0.5; tint: "#7fe3c3"; windowBackground: %1 }
             Item {
                 x: 44
                 y: 36
@@ -622,7 +642,8 @@ void LiquidCanvasTest::maskShowsPanelOnlyInsideTheLiquid()
                 LiquidMask { x: -44; y: -36; canvas: parent.parent.children[0] }
             }
         }
-    )";
+    )",
+        background);
     double now = 0;
     LiquidModel model([&now] { return now; });
     const auto build = [&](SoftwareScene& into) {
@@ -682,31 +703,42 @@ void LiquidCanvasTest::maskShowsPanelOnlyInsideTheLiquid()
     }
 }
 
+void LiquidCanvasTest::repaintsOfOtherItemsShowTheCurrentLiquid_data()
+{
+    QTest::addColumn<bool>("background");
+    QTest::newRow("the canvas blended") << false;
+    QTest::newRow("the canvas the background") << true;
+}
+
 void LiquidCanvasTest::repaintsOfOtherItemsShowTheCurrentLiquid()
 {
+    QFETCH(bool, background);
     // The unfolded orb: a clock that changes each second and a row lit under the pointer, both
-    // across the liquid's left and right edges, repaint only their own rectangles. Whatever
-    // they repaint shows the liquid as it is now, while it moves and once it rests.
-    static const QByteArray scene = R"(
+    // across the liquid's left and right edges, repaint only their own rectangles; a faint
+    // backdrop over the whole panel repaints all of it. Whatever they repaint shows the liquid
+    // as it is now, while it moves and once it rests.
+    const QByteArray scene = canvasAsBackground(R"(
         import QtQuick
         import Kavenluft
         Item {
             width: 428
             height: 706
             property int tick: 0
-            LiquidCanvas { objectName: "canvas"; fraction: 0.8; tint: "#7fe3c3" }
+            LiquidCanvas { objectName: "canvas"; fraction: 0.8; tint: "#7fe3c3"; windowBackground: %1 }
             Item {
                 x: 44
                 y: 36
                 width: 340
                 height: 600
+                Rectangle { anchors.fill: parent; color: tick % 2 ? "#10ffffff" : "#20ffffff" }
                 Rectangle { x: -20; y: 30; width: 380; height: 16; color: tick % 2 ? "#404040" : "#606060" }
                 Rectangle { x: -20; y: 200 + 24 * (tick % 7); width: 380; height: 24; opacity: 0.5
                     color: tick % 3 ? "white" : "grey" }
                 LiquidMask { x: -44; y: -36; canvas: parent.parent.children[0] }
             }
         }
-    )";
+    )",
+        background);
     double now = 0;
     LiquidModel model([&now] { return now; });
     const auto build = [&](SoftwareScene& into) -> QQuickItem* {
@@ -745,6 +777,208 @@ void LiquidCanvasTest::repaintsOfOtherItemsShowTheCurrentLiquid()
         if (step % 20 < 14)
             model.tick();
         frame(step % 5 == 0);
+    }
+}
+
+void LiquidCanvasTest::canvasAsBackgroundLooksAsBlended_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QColor>("color");
+    // A clear window's pixels are copied; any other window's colour goes beneath through the
+    // painter, as it does on any other target.
+    QTest::newRow("a clear window's pixels")
+        << QImage::Format_ARGB32_Premultiplied << QColor(Qt::transparent);
+    QTest::newRow("a grey window") << QImage::Format_ARGB32_Premultiplied << QColor(0x40, 0x50, 0x60);
+    QTest::newRow("a translucent window")
+        << QImage::Format_ARGB32_Premultiplied << QColor(0x40, 0x50, 0x60, 0x80);
+    QTest::newRow("through the painter") << QImage::Format_RGBA8888_Premultiplied << QColor(Qt::transparent);
+}
+
+void LiquidCanvasTest::canvasAsBackgroundLooksAsBlended()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(QColor, color);
+    // The canvas as the window's background paints what the window's colour and the canvas
+    // blended over it show, frame after frame, beneath an item that repaints over its edge.
+    static const char* scene = R"(
+        import QtQuick
+        import Kavenluft
+        Item {
+            width: 428
+            height: 706
+            property int tick: 0
+            LiquidCanvas { objectName: "canvas"; fraction: 0.7; tint: "#7fe3c3"; windowBackground: %1 }
+            Rectangle { x: 20; y: 140 + 8 * (tick % 5); width: 120; height: 30; opacity: 0.6; color: "white" }
+        }
+    )";
+    double now = 0;
+    LiquidModel model([&now] { return now; });
+    struct Shown {
+        Shown(QSize size, QImage::Format format)
+            : scene(size, format)
+        {
+        }
+        SoftwareScene scene;
+        QQuickItem* root = nullptr;
+    };
+    const auto build = [&](bool background) {
+        auto shown = std::make_unique<Shown>(canvasSize.toSize(), format);
+        shown->scene.window().setColor(color);
+        shown->root = shown->scene.load(canvasAsBackground(scene, background));
+        if (shown->root)
+            shown->root->findChild<LiquidCanvas*>(QStringLiteral("canvas"))->setLiquid(&model);
+        return shown;
+    };
+    const auto blended = build(false);
+    const auto background = build(true);
+    QVERIFY(blended->root && background->root);
+    int tick = 0;
+    const auto compare = [&](bool afresh) {
+        ++tick;
+        for (Shown* shown : {blended.get(), background.get()}) {
+            shown->root->setProperty("tick", tick);
+            shown->scene.renderFrame();
+        }
+        QVERIFY2(background->scene.image() == blended->scene.image(), qPrintable(QString::number(tick)));
+        if (afresh) {
+            const auto fresh = build(true);
+            fresh->root->setProperty("tick", tick);
+            QVERIFY2(
+                fresh->scene.renderFrame() == background->scene.image(), qPrintable(QString::number(tick)));
+        }
+    };
+    compare(true);
+    for (bool open : {true, false}) {
+        model.setOpen(open);
+        for (int frame = 1; frame <= 40 && !QTest::currentTestFailed(); ++frame) {
+            now += 1.0 / 60;
+            model.tick();
+            compare(frame % 8 == 0);
+        }
+    }
+    // At rest, another colour of the window shows beneath the liquid at once.
+    color = QColor(0x80, 0x20, 0x20, color.alpha());
+    for (Shown* shown : {blended.get(), background.get()})
+        shown->scene.window().setColor(color);
+    compare(true);
+}
+
+void LiquidCanvasTest::whatLiesBeneathTheCanvas_data()
+{
+    QTest::addColumn<bool>("background");
+    QTest::newRow("the canvas blended") << false;
+    QTest::newRow("the canvas the background") << true;
+}
+
+void LiquidCanvasTest::whatLiesBeneathTheCanvas()
+{
+    QFETCH(bool, background);
+    // A blue floor beneath the canvas: it shows through the liquid's shadow, unless the canvas
+    // is the window's background, and beyond the liquid either way, frame after frame.
+    static const char* scene = R"(
+        import QtQuick
+        import Kavenluft
+        Item {
+            width: 428
+            height: 706
+            Rectangle { anchors.fill: parent; color: "blue" }
+            LiquidCanvas { objectName: "canvas"; fraction: 0.4; tint: "#7fe3c3"; windowBackground: %1 }
+        }
+    )";
+    double now = 0;
+    LiquidModel model([&now] { return now; });
+    const auto build = [&](SoftwareScene& into) {
+        QQuickItem* root = into.load(canvasAsBackground(scene, background));
+        if (root)
+            root->findChild<LiquidCanvas*>(QStringLiteral("canvas"))->setLiquid(&model);
+        return root != nullptr;
+    };
+    SoftwareScene running(canvasSize.toSize());
+    QVERIFY(build(running));
+    const auto check = [&] {
+        const QImage& shot = running.renderFrame();
+        const LiquidOutline outline = model.outline();
+        const QRectF liquid
+            = QPolygonF(QList<QPointF>(outline.points.begin(), outline.points.end())).boundingRect();
+        const Pixel shadow = pixelAt(shot, QPointF(liquid.center().x(), liquid.bottom() + 20));
+        QVERIFY2(shadow.alpha > 0.1, qPrintable(QString::number(shadow.alpha)));
+        if (background)
+            QCOMPARE(shadow.blue, 0.0);
+        else
+            QVERIFY2(shadow.blue > 0.5 && shadow.alpha == 1, qPrintable(QString::number(shadow.blue)));
+        const Pixel corner = pixelAt(shot, QPointF(2, 703));
+        QVERIFY(corner.blue == 1 && corner.alpha == 1);
+        SoftwareScene fresh(canvasSize.toSize());
+        QVERIFY(build(fresh));
+        QCOMPARE(shot, fresh.renderFrame());
+    };
+    check();
+    model.setOpen(true);
+    for (int frame = 1; frame <= 40 && !QTest::currentTestFailed(); ++frame) {
+        now += 1.0 / 60;
+        model.tick();
+        if (frame % 10 == 0)
+            check();
+        else
+            running.renderFrame();
+    }
+}
+
+void LiquidCanvasTest::framesOfTheLiquidRepaintOnlyItsRectangle_data()
+{
+    repaintsOfOtherItemsShowTheCurrentLiquid_data();
+}
+
+void LiquidCanvasTest::framesOfTheLiquidRepaintOnlyItsRectangle()
+{
+    QFETCH(bool, background);
+    // The unfolded orb with the mask over the whole window: a frame of the moving liquid leaves
+    // every pixel beyond the liquid's rectangles as it was, and repaints those within them.
+    const QByteArray scene = canvasAsBackground(R"(
+        import QtQuick
+        import Kavenluft
+        Item {
+            width: 428
+            height: 706
+            LiquidCanvas { objectName: "canvas"; fraction: 0.6; tint: "#7fe3c3"; windowBackground: %1 }
+            Item {
+                x: 44
+                y: 36
+                width: 340
+                height: 600
+                Text { y: 40; text: "Einstellungen"; color: "white" }
+                LiquidMask { x: -44; y: -36; canvas: parent.parent.children[0] }
+            }
+        }
+    )",
+        background);
+    double now = 0;
+    LiquidModel model([&now] { return now; });
+    SoftwareScene running(canvasSize.toSize());
+    QString errors;
+    QQuickItem* root = running.load(scene, &errors);
+    QVERIFY2(root, qPrintable(errors));
+    auto* canvas = root->findChild<LiquidCanvas*>(QStringLiteral("canvas"));
+    canvas->setLiquid(&model);
+    running.renderFrame();
+
+    constexpr QRgb mark = 0xff102030;
+    const auto markAt = [&](QPointF point) {
+        const QPoint device = (point * running.scale()).toPoint();
+        running.pixels().setPixel(device, mark);
+        return device;
+    };
+    model.setOpen(true);
+    for (int frame = 1; frame <= 60 && !QTest::currentTestFailed(); ++frame) {
+        const QRectF before = canvas->frame()->bounds();
+        const QPoint beyond = markAt(QPointF(2, 703));
+        const QPoint within = markAt(before.center());
+        now += 1.0 / 60;
+        model.tick();
+        const QImage& shot = running.renderFrame();
+        QVERIFY(!before.united(canvas->frame()->bounds()).contains(QPointF(2, 703)));
+        QCOMPARE(shot.pixel(beyond), mark);
+        QVERIFY(shot.pixel(within) != mark);
     }
 }
 

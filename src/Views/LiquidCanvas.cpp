@@ -7,6 +7,8 @@
 #include <QSGRendererInterface>
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -20,68 +22,168 @@ QPainter* windowPainter(QQuickWindow* window)
         : nullptr;
 }
 
-// The software scene graph hands its painter unclipped; the dirty area comes as a region.
-void clipToDirtyArea(QPainter& painter, const QSGRenderNode::RenderState* state)
+// The dirty area in window points. The software scene graph hands its painter unclipped.
+QRegion dirtyArea(const QSGRenderNode::RenderState* state, const QRect& within)
 {
-    if (const QRegion* dirty = state->clipRegion(); dirty && !dirty->isEmpty())
-        painter.setClipRegion(*dirty);
+    const QRegion* dirty = state->clipRegion();
+    return dirty && !dirty->isEmpty() ? *dirty & within : QRegion(within);
 }
 
-// Shows the canvas's image. A node of its own rather than a texture: the window's painter
-// draws straight from the image, so nothing is copied, and only the liquid's rectangle repaints.
+// A node's rectangle in whole window points, as the scene graph repaints it.
+QRect windowRect(const QSGRenderNode& node, const QRectF& rect)
+{
+    return rect.isEmpty() ? QRect() : node.matrix()->toTransform().mapRect(rect).toAlignedRect();
+}
+
+// The window's own pixels, where the painter draws straight into an image a node may write to:
+// premultiplied ARGB, a whole number of device pixels to the point.
+QImage* windowImage(QPainter& painter)
+{
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const qreal scale = image->devicePixelRatio();
+    const bool whole = scale >= 1 && scale == std::round(scale);
+    return image->format() == QImage::Format_ARGB32_Premultiplied && whole ? image : nullptr;
+}
+
+QRegion inDevicePixels(const QRegion& points, const QImage& window)
+{
+    const qreal scale = window.devicePixelRatio();
+    return QTransform::fromScale(scale, scale).map(points) & window.rect();
+}
+
+// Where `point` of the node lies in the window's device pixels, if it lies on a pixel's corner.
+std::optional<QPoint> devicePixel(const QSGRenderNode& node, QPointF point, const QImage& window)
+{
+    const QTransform toWindow = node.matrix()->toTransform();
+    const QPointF exact = toWindow.map(point) * window.devicePixelRatio();
+    const QPoint pixel = exact.toPoint();
+    if (toWindow.type() > QTransform::TxTranslate || QLineF(exact, pixel).length() >= 1e-3)
+        return std::nullopt;
+    return pixel;
+}
+
+std::uint32_t* pixelRow(QImage& image, int y)
+{
+    return reinterpret_cast<std::uint32_t*>(image.bits() + qsizetype(y) * image.bytesPerLine());
+}
+
+// Shows the canvas's image. A node of its own rather than a texture: the window's pixels come
+// straight from the image, with no texture made of it, and only the liquid's rectangle repaints.
 class LiquidImageNode : public QSGRenderNode {
 public:
-    void show(std::shared_ptr<const LiquidPainter> frame, QQuickWindow* window)
+    // `beneath` is the window's colour where the canvas is the window's background: the node
+    // then paints every pixel of its rectangle, so that the window clears nothing beneath it.
+    void show(std::shared_ptr<const LiquidPainter> frame, QQuickWindow* window, std::optional<QColor> beneath)
     {
         m_frame = std::move(frame);
         m_window = window;
+        m_beneath = beneath;
         markDirty(QSGNode::DirtyMaterial);
     }
 
-    // Part by part of the dirty area: the painter blits an image quickly only within a
-    // rectangular clip, and blends span by span within any other.
     void render(const RenderState* state) override
     {
         QPainter* painter = windowPainter(m_window);
         if (!painter || !m_frame || m_frame->deviceBounds().isEmpty())
             return;
-        const QRegion* dirty = state->clipRegion();
-        const QRegion parts = dirty && !dirty->isEmpty() ? *dirty : QRegion();
-        const auto draw = [&] {
-            painter->setTransform(matrix()->toTransform());
-            painter->setOpacity(inheritedOpacity());
-            painter->drawImage(m_frame->bounds(), m_frame->image(), m_frame->deviceBounds());
-        };
-        painter->save();
-        if (parts.isEmpty())
-            draw();
-        for (const QRect& part : parts) {
-            painter->resetTransform();
-            painter->setClipRect(part);
-            draw();
-        }
-        painter->restore();
+        if (!copyPixels(*painter, state))
+            drawWithPainter(*painter, state);
     }
 
     StateFlags changedStates() const override { return {}; }
-    RenderingFlags flags() const override { return BoundedRectRendering; }
+    RenderingFlags flags() const override
+    {
+        return m_beneath ? BoundedRectRendering | OpaqueRendering : BoundedRectRendering;
+    }
     QRectF rect() const override { return m_frame ? m_frame->bounds() : QRectF(); }
 
 private:
+    // Over a clear window the pixels are the image's own: copied row by row, and cleared where
+    // the rectangle reaches beyond the image.
+    bool copyPixels(QPainter& painter, const RenderState* state) const
+    {
+        QImage* window = windowImage(painter);
+        if (!window || !m_beneath || m_beneath->alpha() != 0 || inheritedOpacity() < 1)
+            return false;
+        const QImage& liquid = m_frame->image();
+        const std::optional<QPoint> origin = devicePixel(*this, QPointF(0, 0), *window);
+        if (!origin || liquid.devicePixelRatio() != window->devicePixelRatio())
+            return false;
+        const QRect image = liquid.rect().translated(*origin);
+        for (const QRect& part : inDevicePixels(dirtyArea(state, windowRect(*this, rect())), *window)) {
+            const QRect copied = part & image;
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                std::uint32_t* row = pixelRow(*window, y);
+                if (copied.isEmpty() || y < copied.top() || y > copied.bottom()) {
+                    std::fill_n(row + part.left(), part.width(), 0u);
+                    continue;
+                }
+                std::fill(row + part.left(), row + copied.left(), 0u);
+                std::fill(row + copied.right() + 1, row + part.right() + 1, 0u);
+                const auto* source
+                    = reinterpret_cast<const std::uint32_t*>(liquid.constScanLine(y - origin->y()));
+                std::copy_n(source + copied.left() - origin->x(), copied.width(), row + copied.left());
+            }
+        }
+        return true;
+    }
+
+    // Part by part of the dirty area: the painter blits an image quickly only within a
+    // rectangular clip, and blends span by span within any other. As the window's background,
+    // the window's colour goes beneath first, over the whole points the rectangle touches.
+    void drawWithPainter(QPainter& painter, const RenderState* state) const
+    {
+        const QTransform toWindow = matrix()->toTransform();
+        const QRect touched = windowRect(*this, rect());
+        painter.save();
+        for (const QRect& part : dirtyArea(state, touched)) {
+            painter.resetTransform();
+            painter.setClipRect(part);
+            painter.setOpacity(1);
+            if (m_beneath && toWindow.type() <= QTransform::TxScale) {
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillRect(touched, *m_beneath);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
+            painter.setTransform(toWindow);
+            painter.setOpacity(inheritedOpacity());
+            painter.drawImage(m_frame->bounds(), m_frame->image(), m_frame->deviceBounds());
+        }
+        painter.restore();
+    }
+
     std::shared_ptr<const LiquidPainter> m_frame;
     QQuickWindow* m_window = nullptr;
+    std::optional<QColor> m_beneath;
 };
 
+// One part of the mask: the liquid's rectangle, which repaints with each frame of the liquid,
+// or the rest of the mask's own rectangle, where everything is erased and which repaints only
+// where something beneath it does. Two nodes, so that a moving liquid repaints no more of the
+// window than its own rectangle. Both find the liquid's rectangle in the same frame, so each
+// pixel is the work of one of them.
 class LiquidMaskNode : public QSGRenderNode {
 public:
+    enum class Part { Liquid, Rest };
+
+    explicit LiquidMaskNode(Part part)
+        : m_part(part)
+    {
+    }
+
     // `offset` places the canvas in the mask's coordinates; `area` is the mask's own rectangle.
     void show(std::shared_ptr<const LiquidPainter> frame, QQuickWindow* window, QPointF offset, QRectF area)
     {
+        const bool moved = frame != m_frame || window != m_window || offset != m_offset || area != m_area;
         m_frame = std::move(frame);
         m_window = window;
         m_offset = offset;
         m_area = area;
-        markDirty(QSGNode::DirtyMaterial);
+        if (m_part == Part::Liquid || moved)
+            markDirty(QSGNode::DirtyMaterial);
     }
 
     void render(const RenderState* state) override
@@ -89,57 +191,63 @@ public:
         QPainter* painter = windowPainter(m_window);
         if (!painter)
             return;
-        if (!maskPixels(*painter, state))
+        if (m_part == Part::Rest)
+            erase(*painter, dirtyArea(state, windowRect(*this, m_area)) - windowRect(*this, liquidRect()));
+        else if (!maskPixels(*painter, state))
             maskWithPainter(*painter, state);
     }
 
     StateFlags changedStates() const override { return {}; }
     // Never opaque: the content beneath would vanish.
     RenderingFlags flags() const override { return BoundedRectRendering; }
-    QRectF rect() const override
-    {
-        return m_frame ? m_area | m_frame->bounds().translated(m_offset) : m_area;
-    }
+    QRectF rect() const override { return m_part == Part::Liquid ? liquidRect() : m_area; }
 
 private:
+    QRectF liquidRect() const { return m_frame ? m_frame->bounds().translated(m_offset) : QRectF(); }
+
+    // Beyond the liquid nothing shows.
+    static void erase(QPainter& painter, const QRegion& area)
+    {
+        if (QImage* window = windowImage(painter)) {
+            for (const QRect& part : inDevicePixels(area, *window)) {
+                for (int y = part.top(); y <= part.bottom(); ++y)
+                    std::fill_n(pixelRow(*window, y) + part.left(), part.width(), 0u);
+            }
+            return;
+        }
+        painter.save();
+        painter.resetTransform();
+        painter.setClipRegion(area);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area.boundingRect(), Qt::transparent);
+        painter.restore();
+    }
+
     // Straight on the window's pixels where they are at hand, in one pass: each pixel stays as
     // much as the liquid covers it, and the liquid shows through the rest.
     bool maskPixels(QPainter& painter, const RenderState* state) const
     {
-        QPaintDevice* device = painter.device();
-        if (!m_frame || !device || device->devType() != QInternal::Image)
+        QImage* window = windowImage(painter);
+        if (!window || !m_frame)
             return false;
-        auto* target = static_cast<QImage*>(device);
         const QImage& liquid = m_frame->image();
-        const qreal scale = target->devicePixelRatio();
-        const QTransform toWindow = matrix()->toTransform();
-        const QPointF origin = toWindow.map(m_offset) * scale;
-        const QPoint shift = origin.toPoint();
-        const bool aligned = toWindow.type() <= QTransform::TxTranslate && scale == std::round(scale)
-            && QLineF(origin, shift).length() < 1e-3;
-        if (target->format() != QImage::Format_ARGB32_Premultiplied || liquid.isNull()
-            || liquid.devicePixelRatio() != scale || !aligned)
+        const std::optional<QPoint> shift = devicePixel(*this, m_offset, *window);
+        if (!shift || liquid.isNull() || liquid.devicePixelRatio() != window->devicePixelRatio())
             return false;
 
-        const QRectF inWindow = toWindow.mapRect(rect());
-        const QRect area
-            = QRectF(inWindow.topLeft() * scale, inWindow.size() * scale).toAlignedRect() & target->rect();
-        const QRect liquidArea = liquid.rect().translated(shift);
-        const QRegion dirty = state->clipRegion() && !state->clipRegion()->isEmpty()
-            ? QTransform::fromScale(scale, scale).map(*state->clipRegion()) & area
-            : QRegion(area);
-        for (const QRect& part : dirty) {
+        const QRect liquidArea = liquid.rect().translated(*shift);
+        for (const QRect& part : inDevicePixels(dirtyArea(state, windowRect(*this, rect())), *window)) {
             const QRect through = part & liquidArea;
             for (int y = part.top(); y <= part.bottom(); ++y) {
-                auto* row = reinterpret_cast<std::uint32_t*>(target->scanLine(y));
+                std::uint32_t* row = pixelRow(*window, y);
                 if (through.isEmpty() || y < through.top() || y > through.bottom()) {
                     std::fill_n(row + part.left(), part.width(), 0u);
                     continue;
                 }
                 std::fill(row + part.left(), row + through.left(), 0u);
                 std::fill(row + through.right() + 1, row + part.right() + 1, 0u);
-                const int liquidY = y - shift.y();
-                const int liquidX = through.left() - shift.x();
+                const int liquidY = y - shift->y();
+                const int liquidX = through.left() - shift->x();
                 LiquidPainter::keepInside(row + through.left(),
                     reinterpret_cast<const std::uint32_t*>(liquid.constScanLine(liquidY)) + liquidX,
                     m_frame->coverRow(liquidY) + liquidX, through.width());
@@ -151,34 +259,47 @@ private:
     // Anywhere else: everything outside the outline erased, the liquid laid beneath the rest.
     void maskWithPainter(QPainter& painter, const RenderState* state) const
     {
-        const QRectF area = rect();
+        if (!m_frame || m_frame->deviceBounds().isEmpty())
+            return;
+        const QTransform toWindow = matrix()->toTransform();
+        const QRect area = windowRect(*this, rect());
         painter.save();
-        clipToDirtyArea(painter, state);
-        painter.setTransform(matrix()->toTransform());
-        painter.setClipRect(area, Qt::IntersectClip);
+        painter.setClipRegion(dirtyArea(state, area));
         painter.setRenderHint(QPainter::Antialiasing);
 
         // Clearing with Source is far cheaper than DestinationOut on this painter.
         QPainterPath outside;
         outside.setFillRule(Qt::OddEvenFill);
         outside.addRect(area);
-        if (m_frame)
-            outside.addPolygon(m_frame->outline().translated(m_offset));
+        outside.addPolygon(toWindow.map(m_frame->outline().translated(m_offset)));
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillPath(outside, Qt::transparent);
 
-        if (m_frame && !m_frame->deviceBounds().isEmpty()) {
-            painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-            painter.drawImage(
-                m_frame->bounds().translated(m_offset), m_frame->image(), m_frame->deviceBounds());
-        }
+        painter.setTransform(toWindow);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        painter.drawImage(m_frame->bounds().translated(m_offset), m_frame->image(), m_frame->deviceBounds());
         painter.restore();
     }
 
+    Part m_part;
     std::shared_ptr<const LiquidPainter> m_frame;
     QQuickWindow* m_window = nullptr;
     QPointF m_offset;
     QRectF m_area;
+};
+
+// The mask's two parts, the liquid's in front: when the liquid's rectangle shrinks, what it
+// leaves is dirty for the rest.
+class LiquidMaskNodes : public QSGNode {
+public:
+    LiquidMaskNodes()
+    {
+        appendChildNode(rest);
+        appendChildNode(liquid);
+    }
+
+    LiquidMaskNode* rest = new LiquidMaskNode(LiquidMaskNode::Part::Rest);
+    LiquidMaskNode* liquid = new LiquidMaskNode(LiquidMaskNode::Part::Liquid);
 };
 
 bool sameNumber(double a, double b)
@@ -245,6 +366,15 @@ void LiquidCanvas::setIntensity(double intensity)
     emit intensityChanged();
 }
 
+void LiquidCanvas::setWindowBackground(bool windowBackground)
+{
+    if (windowBackground == m_windowBackground)
+        return;
+    m_windowBackground = windowBackground;
+    update();
+    emit windowBackgroundChanged();
+}
+
 void LiquidCanvas::changeLook(const LiquidLook& look)
 {
     const bool drawsDifferently = !(look.drawable() == m_look.drawable());
@@ -272,9 +402,13 @@ void LiquidCanvas::itemChange(ItemChange change, const ItemChangeData& value)
 void LiquidCanvas::watchWindow(QQuickWindow* window)
 {
     disconnect(m_windowVisibility);
-    if (window)
-        m_windowVisibility
-            = connect(window, &QWindow::visibleChanged, this, &LiquidCanvas::windowVisibilityChanged);
+    disconnect(m_windowColor);
+    if (!window)
+        return;
+    m_windowVisibility
+        = connect(window, &QWindow::visibleChanged, this, &LiquidCanvas::windowVisibilityChanged);
+    // As the window's background the canvas paints the window's colour.
+    m_windowColor = connect(window, &QQuickWindow::colorChanged, this, &QQuickItem::update);
 }
 
 // A hidden window draws nothing, so it holds no frame: the buffers are as large as the window.
@@ -295,6 +429,17 @@ void LiquidCanvas::geometryChange(const QRectF& newGeometry, const QRectF& oldGe
     QQuickItem::geometryChange(newGeometry, oldGeometry);
 }
 
+void LiquidCanvas::drawIfNeeded()
+{
+    if (!m_needsRedraw)
+        return;
+    m_needsRedraw = false;
+    if (m_liquid && window())
+        m_painter->paint(m_liquid->outline(), m_look, size(), window()->effectiveDevicePixelRatio());
+    else
+        m_painter->clear();
+}
+
 QSGNode* LiquidCanvas::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
     auto* node = static_cast<LiquidImageNode*>(old);
@@ -302,14 +447,9 @@ QSGNode* LiquidCanvas::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         node = new LiquidImageNode;
         m_needsRedraw = true;
     }
-    if (m_needsRedraw) {
-        m_needsRedraw = false;
-        if (m_liquid && window())
-            m_painter->paint(m_liquid->outline(), m_look, size(), window()->effectiveDevicePixelRatio());
-        else
-            m_painter->clear();
-        node->show(m_painter, window());
-    }
+    drawIfNeeded();
+    const auto beneath = m_windowBackground && window() ? std::optional(window()->color()) : std::nullopt;
+    node->show(m_painter, window(), beneath);
     return node;
 }
 
@@ -340,10 +480,15 @@ void LiquidMask::geometryChange(const QRectF& newGeometry, const QRectF& oldGeom
 
 QSGNode* LiquidMask::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    auto* node = static_cast<LiquidMaskNode*>(old);
-    if (!node)
-        node = new LiquidMaskNode;
+    auto* nodes = static_cast<LiquidMaskNodes*>(old);
+    if (!nodes)
+        nodes = new LiquidMaskNodes;
     const QPointF offset = m_canvas ? mapFromItem(m_canvas, QPointF(0, 0)) : QPointF();
-    node->show(m_canvas ? m_canvas->frame() : nullptr, window(), offset, boundingRect());
-    return node;
+    // The scene graph reads the liquid's rectangle now, so the frame must be this one.
+    if (m_canvas)
+        m_canvas->drawIfNeeded();
+    const std::shared_ptr<const LiquidPainter> frame = m_canvas ? m_canvas->frame() : nullptr;
+    nodes->rest->show(frame, window(), offset, boundingRect());
+    nodes->liquid->show(frame, window(), offset, boundingRect());
+    return nodes;
 }

@@ -12,6 +12,9 @@
 // model's frame, the fraction, the tint or the intensity change (as drawn), and at no other
 // time. While its window is hidden it holds no drawing buffers. It takes no clicks and is not
 // seen by accessibility.
+// As its window's background it lays its drawing over the window's colour itself, so that the
+// window clears nothing beneath the liquid: whatever else lies beneath the liquid's rectangle
+// then stays hidden.
 class LiquidCanvas : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -23,6 +26,9 @@ class LiquidCanvas : public QQuickItem {
     Q_PROPERTY(QColor tint READ tint WRITE setTint NOTIFY tintChanged)
     // 1 while a run is active, 0.3 otherwise: dims the line's glow, core and end dot.
     Q_PROPERTY(double intensity READ intensity WRITE setIntensity NOTIFY intensityChanged)
+    // The canvas is the bottom of its window, with nothing beneath it but the window's colour.
+    Q_PROPERTY(bool windowBackground READ isWindowBackground WRITE setWindowBackground NOTIFY
+            windowBackgroundChanged)
 
 public:
     explicit LiquidCanvas(QQuickItem* parent = nullptr);
@@ -35,6 +41,8 @@ public:
     void setTint(const QColor& tint);
     double intensity() const { return m_look.intensity; }
     void setIntensity(double intensity);
+    bool isWindowBackground() const { return m_windowBackground; }
+    void setWindowBackground(bool windowBackground);
 
     // The frame the scene graph shows, shared with the nodes that draw it.
     std::shared_ptr<const LiquidPainter> frame() const { return m_painter; }
@@ -44,6 +52,7 @@ signals:
     void fractionChanged();
     void tintChanged();
     void intensityChanged();
+    void windowBackgroundChanged();
     // The drawing changes with the next frame: its outline moved or its look changed.
     void contentChanged();
 
@@ -53,6 +62,10 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
+    friend class LiquidMask;
+
+    // Draws the frame if anything changed since the last; while the scene graph synchronises.
+    void drawIfNeeded();
     void changeLook(const LiquidLook& look);
     void scheduleRedraw();
     void watchWindow(QQuickWindow* window);
@@ -61,8 +74,10 @@ private:
     QPointer<LiquidModel> m_liquid;
     LiquidLook m_look;
     bool m_needsRedraw = true;
+    bool m_windowBackground = false;
     std::shared_ptr<LiquidPainter> m_painter = std::make_shared<LiquidPainter>();
     QMetaObject::Connection m_windowVisibility;
+    QMetaObject::Connection m_windowColor;
 };
 
 // Shows what lies beneath it in the scene (the unfolded panel's content) only inside the
@@ -71,6 +86,7 @@ private:
 // erases the pixels outside the outline: it must be the last child of the content it masks, with
 // nothing above it that must stay unmasked. It covers its own rectangle and the liquid's, and
 // finds the canvas wherever it is put, as long as the content it lies in stays in its place.
+// A frame of the liquid repaints only the liquid's rectangle.
 class LiquidMask : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT

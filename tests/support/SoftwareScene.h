@@ -63,6 +63,8 @@ public:
     }
 
     const QImage& image() const { return m_image; }
+    // The pixels themselves, for marks that only a repaint takes away.
+    QImage& pixels() { return m_image; }
 
 private:
     QQuickRenderControl m_control;

@@ -29,9 +29,11 @@ Item {
         reduceMotion: DesktopMotion.isOn
     }
 
+    // The bottom of the window: nothing lies beneath it.
     LiquidCanvas {
         id: canvas
         anchors.fill: parent
+        windowBackground: true
         liquid: orb.liquid
         fraction: root.orbState.fraction
         tint: orb.summary.tint
