@@ -70,6 +70,29 @@ std::uint32_t* pixelRow(QImage& image, int y)
     return reinterpret_cast<std::uint32_t*>(image.bits() + qsizetype(y) * image.bytesPerLine());
 }
 
+// Row by row of `parts` (device pixels) of the window: cleared outside `liquid`, the liquid's
+// image placed on the window, and handed to `within(row, liquidRow, liquidX, count)` inside it,
+// `row` and `liquidX` at the first pixel within.
+template <typename Within>
+void forEachRowOfParts(
+    QImage& window, const QRegion& parts, const QImage& image, QPoint origin, const Within& within)
+{
+    const QRect liquid = image.rect().translated(origin);
+    for (const QRect& part : parts) {
+        const QRect inside = part & liquid;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            std::uint32_t* row = pixelRow(window, y);
+            if (inside.isEmpty() || y < inside.top() || y > inside.bottom()) {
+                std::fill_n(row + part.left(), part.width(), 0u);
+                continue;
+            }
+            std::fill(row + part.left(), row + inside.left(), 0u);
+            std::fill(row + inside.right() + 1, row + part.right() + 1, 0u);
+            within(row + inside.left(), y - origin.y(), inside.left() - origin.x(), inside.width());
+        }
+    }
+}
+
 // Shows the canvas's image. A node of its own rather than a texture: the window's pixels come
 // straight from the image, with no texture made of it, and only the liquid's rectangle repaints.
 class LiquidImageNode : public QSGRenderNode {
@@ -112,22 +135,11 @@ private:
         const std::optional<QPoint> origin = devicePixel(*this, QPointF(0, 0), *window);
         if (!origin || liquid.devicePixelRatio() != window->devicePixelRatio())
             return false;
-        const QRect image = liquid.rect().translated(*origin);
-        for (const QRect& part : inDevicePixels(dirtyArea(state, windowRect(*this, rect())), *window)) {
-            const QRect copied = part & image;
-            for (int y = part.top(); y <= part.bottom(); ++y) {
-                std::uint32_t* row = pixelRow(*window, y);
-                if (copied.isEmpty() || y < copied.top() || y > copied.bottom()) {
-                    std::fill_n(row + part.left(), part.width(), 0u);
-                    continue;
-                }
-                std::fill(row + part.left(), row + copied.left(), 0u);
-                std::fill(row + copied.right() + 1, row + part.right() + 1, 0u);
-                const auto* source
-                    = reinterpret_cast<const std::uint32_t*>(liquid.constScanLine(y - origin->y()));
-                std::copy_n(source + copied.left() - origin->x(), copied.width(), row + copied.left());
-            }
-        }
+        forEachRowOfParts(*window, inDevicePixels(dirtyArea(state, windowRect(*this, rect())), *window),
+            liquid, *origin, [&](std::uint32_t* row, int liquidY, int liquidX, int count) {
+                const auto* source = reinterpret_cast<const std::uint32_t*>(liquid.constScanLine(liquidY));
+                std::copy_n(source + liquidX, count, row);
+            });
         return true;
     }
 
@@ -235,24 +247,12 @@ private:
         if (!shift || liquid.isNull() || liquid.devicePixelRatio() != window->devicePixelRatio())
             return false;
 
-        const QRect liquidArea = liquid.rect().translated(*shift);
-        for (const QRect& part : inDevicePixels(dirtyArea(state, windowRect(*this, rect())), *window)) {
-            const QRect through = part & liquidArea;
-            for (int y = part.top(); y <= part.bottom(); ++y) {
-                std::uint32_t* row = pixelRow(*window, y);
-                if (through.isEmpty() || y < through.top() || y > through.bottom()) {
-                    std::fill_n(row + part.left(), part.width(), 0u);
-                    continue;
-                }
-                std::fill(row + part.left(), row + through.left(), 0u);
-                std::fill(row + through.right() + 1, row + part.right() + 1, 0u);
-                const int liquidY = y - shift->y();
-                const int liquidX = through.left() - shift->x();
-                LiquidPainter::keepInside(row + through.left(),
+        forEachRowOfParts(*window, inDevicePixels(dirtyArea(state, windowRect(*this, rect())), *window),
+            liquid, *shift, [&](std::uint32_t* row, int liquidY, int liquidX, int count) {
+                LiquidPainter::keepInside(row,
                     reinterpret_cast<const std::uint32_t*>(liquid.constScanLine(liquidY)) + liquidX,
-                    m_frame->coverRow(liquidY) + liquidX, through.width());
-            }
-        }
+                    m_frame->coverRow(liquidY) + liquidX, count);
+            });
         return true;
     }
 
