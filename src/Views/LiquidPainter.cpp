@@ -2,9 +2,10 @@
 
 #include "Views/Components.h"
 
-#include <QPainter>
+#include <QLineF>
 #include <QSemaphore>
 #include <QThread>
+#include <QTransform>
 
 #include <algorithm>
 #include <array>
