@@ -10,13 +10,17 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
 // The app at rest: with the orb hidden and nothing running it should not wake up at all, and
 // its memory should stay within 1.2 × an empty frameless window with a tray icon on the same
-// scene graph backend. Both run side by side under an Xvfb of their own, with a private session
-// bus whose status-notifier watcher is this program.
+// scene graph backend. Beside it stands the least any Qt Quick Controls interface with a tray icon
+// loads, which shows how much of the difference is the QML engine itself. All run side by side
+// under an Xvfb of their own, with a private session bus whose status-notifier watcher is this
+// program.
 
 namespace {
 
@@ -90,55 +94,65 @@ int main(int argc, char* argv[])
 
     QProcess kavenluft;
     QProcess floor;
-    for (QProcess* process : {&kavenluft, &floor}) {
+    QProcess controlsFloor;
+    const std::array<QProcess*, 3> processes {&kavenluft, &floor, &controlsFloor};
+    for (QProcess* process : processes) {
         process->setProcessEnvironment(environment);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
     kavenluft.start(QStringLiteral(KAVENLUFT_APP), {});
     floor.start(QStringLiteral(KAVENLUFT_IDLE_FLOOR), {});
-    if (!kavenluft.waitForStarted() || !floor.waitForStarted())
+    controlsFloor.start(QStringLiteral(KAVENLUFT_IDLE_FLOOR), {QStringLiteral("--controls")});
+    if (!std::ranges::all_of(processes, [](QProcess* process) { return process->waitForStarted(); }))
         return 1;
 
-    // Both tray icons registered, the orb shown and then hidden, the floor's window hidden.
-    waitFor([&] { return watcher.registeredItems().size() == 2; });
+    // Every tray icon registered, the orb shown and then hidden, the floors' windows hidden.
+    waitFor([&] { return watcher.registeredItems().size() == int(processes.size()); });
     XClient x(display.name());
     xcb_window_t orb = XCB_NONE;
     waitFor([&] { return (orb = x.shownWindowOf(kavenluft.processId())) != XCB_NONE; });
     x.close(orb);
-    waitFor([&] {
-        return x.shownWindowOf(kavenluft.processId()) == XCB_NONE
-            && x.shownWindowOf(floor.processId()) == XCB_NONE;
-    });
-    if (watcher.registeredItems().size() != 2 || x.shownWindowOf(kavenluft.processId()) != XCB_NONE) {
-        std::fputs("The app or the floor did not come to rest.\n", stderr);
+    const auto allHidden = [&] {
+        return std::ranges::all_of(
+            processes, [&](QProcess* process) { return x.shownWindowOf(process->processId()) == XCB_NONE; });
+    };
+    waitFor(allHidden);
+    if (watcher.registeredItems().size() != int(processes.size()) || !allHidden()) {
+        std::fputs("The app or a floor did not come to rest.\n", stderr);
         return 1;
     }
     // Let start-up work (the first frame, deferred deletions) settle.
     QThread::sleep(1);
 
-    const auto measure = [&] {
-        const qint64 appBefore = contextSwitches(kavenluft.processId());
-        const qint64 floorBefore = contextSwitches(floor.processId());
-        QThread::sleep(measuredSeconds);
-        return std::pair {
-            Figures {contextSwitches(kavenluft.processId()) - appBefore,
-                statusKb(kavenluft.processId(), "VmRSS:"), statusKb(kavenluft.processId(), "RssAnon:")},
-            Figures {contextSwitches(floor.processId()) - floorBefore, statusKb(floor.processId(), "VmRSS:"),
-                statusKb(floor.processId(), "RssAnon:")}};
-    };
-    const auto [appFigures, floorFigures] = measure();
+    std::array<qint64, 3> switchesBefore {};
+    std::ranges::transform(processes, switchesBefore.begin(),
+        [](QProcess* process) { return contextSwitches(process->processId()); });
+    QThread::sleep(measuredSeconds);
+    std::array<Figures, 3> figures {};
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        const qint64 pid = processes[i]->processId();
+        figures[i]
+            = {contextSwitches(pid) - switchesBefore[i], statusKb(pid, "VmRSS:"), statusKb(pid, "RssAnon:")};
+    }
+    const auto& [appFigures, floorFigures, controlsFigures] = figures;
 
     std::printf("Idle for %d s, orb hidden, nothing running (goal: 0 wake-ups, memory ≤ 1.2 × floor)\n",
         measuredSeconds);
-    std::printf("%-34s %10s %12s %14s\n", "", "wake-ups", "RSS (kB)", "anon RSS (kB)");
-    std::printf("%-34s %10lld %12lld %14lld\n", "kavenluft", appFigures.wakeUps, appFigures.rss,
-        appFigures.anonymous);
-    std::printf("%-34s %10lld %12lld %14lld\n", "floor: empty window + tray icon", floorFigures.wakeUps,
-        floorFigures.rss, floorFigures.anonymous);
-    std::printf("%-34s %10s %12.2f %14.2f\n", "kavenluft / floor", "",
-        double(appFigures.rss) / floorFigures.rss, double(appFigures.anonymous) / floorFigures.anonymous);
+    std::printf("%-40s %10s %12s %14s\n", "", "wake-ups", "RSS (kB)", "anon RSS (kB)");
+    const auto row = [](const char* name, const Figures& f) {
+        std::printf("%-40s %10lld %12lld %14lld\n", name, f.wakeUps, f.rss, f.anonymous);
+    };
+    const auto ratio = [&](const char* name, const Figures& base) {
+        std::printf("%-40s %10s %12.2f %14.2f\n", name, "", double(appFigures.rss) / base.rss,
+            double(appFigures.anonymous) / base.anonymous);
+    };
+    row("kavenluft", appFigures);
+    row("floor: empty window + tray icon", floorFigures);
+    row("Qt Quick Controls window + tray icon", controlsFigures);
+    ratio("kavenluft / floor (the goal)", floorFigures);
+    ratio("kavenluft / Qt Quick Controls window", controlsFigures);
 
-    for (QProcess* process : {&kavenluft, &floor}) {
+    for (QProcess* process : processes) {
         process->terminate();
         process->waitForFinished(5000);
     }
